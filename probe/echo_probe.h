@@ -1,0 +1,25 @@
+// One ICMP echo request to one IPv4 host.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace pelnor {
+
+inline constexpr std::int32_t DefaultEchoTimeoutMs = 10000;
+
+// Sends one echo request without data to the host (the inet_addr forms of a
+// dotted address first, then name resolution, first IPv4 address) and waits
+// up to timeoutMs for its answer. Returns the round-trip time in whole
+// milliseconds (under 1 ms is 0), or -1 when no answer came or anything failed.
+// An ICMP error message that quotes the request counts as an answer.
+std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs = DefaultEchoTimeoutMs);
+
+// Why the last EchoProbe call gave -1, where that matters to the user.
+enum class ProbeFailure {
+    None,          // an answer, a silent host, or an ordinary failure
+    NoPermission,  // the system allows this program no ICMP socket at all
+};
+ProbeFailure LastProbeFailure();
+
+}  // namespace pelnor

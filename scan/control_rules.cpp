@@ -1,0 +1,90 @@
+#include "scan/control_rules.h"
+
+#include <algorithm>
+#include <string>
+
+namespace pelnor {
+namespace {
+
+constexpr bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// An optional sign and the digits after it; saturates far beyond 255, which
+// is all that the caller needs to tell.
+std::int64_t LeadingNumber(std::string_view part) {
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < part.size() && (part[at] == '+' || part[at] == '-')) {
+        negative = part[at] == '-';
+        ++at;
+    }
+    std::int64_t value = 0;
+    for (; at < part.size() && part[at] >= '0' && part[at] <= '9'; ++at) {
+        value = std::min<std::int64_t>(value * 10 + (part[at] - '0'), 1'000'000);
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+Text AddressFieldsToText(const AddressFields& fields) {
+    if (std::none_of(fields.begin(), fields.end(), [](const auto& f) { return f.has_value(); })) {
+        return {};
+    }
+    Text text;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            text += '.';
+        }
+        text += std::to_string(fields[i].value_or(0));
+    }
+    return text;
+}
+
+AddressFields AddressFieldsFromText(std::string_view text) {
+    AddressFields fields;
+    text = Trim(text);
+    std::array<std::string_view, 4> parts;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t dot = text.find('.');
+        if (dot == std::string_view::npos) {
+            return {};
+        }
+        parts[i] = text.substr(0, dot);
+        text.remove_prefix(dot + 1);
+    }
+    parts[3] = text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::int64_t value = LeadingNumber(Trim(parts[i]));
+        if (value < 0 || value > 255) {
+            return {};
+        }
+        fields[i] = static_cast<std::int32_t>(value);
+    }
+    return fields;
+}
+
+void ProgressRule::WriteMaximum(std::int32_t maximum) { maximum_ = std::clamp(maximum, 0, Limit); }
+
+void ProgressRule::WritePosition(std::int32_t position) {
+    position_ = std::clamp(position, 0, Limit);
+}
+
+std::int32_t ProgressRule::RangeLow() const { return std::min(Minimum, maximum_); }
+
+std::int32_t ProgressRule::RangeHigh() const { return std::max(Minimum, maximum_); }
+
+std::int32_t ProgressRule::ShownPosition() const {
+    return std::min(std::max(position_, Minimum), maximum_);
+}
+
+}  // namespace pelnor

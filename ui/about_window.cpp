@@ -1,0 +1,7 @@
+#include "ui/about_window.h"
+
+namespace pelnor {
+
+void OpenAboutWindow() {}
+
+}  // namespace pelnor

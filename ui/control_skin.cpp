@@ -1,0 +1,7 @@
+#include "ui/control_skin.h"
+
+namespace pelnor {
+
+void EnableControlSkin(int) {}
+
+}  // namespace pelnor

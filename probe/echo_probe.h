@@ -15,7 +15,11 @@ inline constexpr std::int32_t DefaultEchoTimeoutMs = 10000;
 // An ICMP error message that quotes the request counts as an answer.
 std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs = DefaultEchoTimeoutMs);
 
-// Why the last EchoProbe call gave -1, where that matters to the user.
+// Why the last EchoProbe call on the calling thread gave -1, where that
+// matters to the user: a sweep of silent hosts and a program that may not send
+// ICMP at all both give -1 everywhere, and only the second can be mended by the
+// user (ping_group_range, a capability). Kept per thread, so that concurrent
+// callers each see their own last call.
 enum class ProbeFailure {
     None,          // an answer, a silent host, or an ordinary failure
     NoPermission,  // the system allows this program no ICMP socket at all

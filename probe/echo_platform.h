@@ -1,0 +1,26 @@
+// The platform's half of EchoProbe. echo_probe.cpp keeps what every platform
+// shares (sequence numbers, the last failure); a platform file supplies these.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "probe/echo_probe.h"
+
+namespace pelnor::detail {
+
+// The inet_addr forms of a dotted address first, else the first IPv4 address
+// of the name. The address is in network byte order. False: no address, and
+// no request may be sent.
+bool ResolveTarget(std::string_view hostText, std::uint32_t& address);
+
+struct EchoOutcome {
+    std::int32_t roundTripMs = -1;
+    ProbeFailure failure = ProbeFailure::None;
+};
+
+// Sends one echo request with this sequence number and waits up to timeoutMs
+// (0: only an answer that is already there) for its answer.
+EchoOutcome SendEcho(std::uint32_t address, std::int32_t timeoutMs, std::uint16_t sequence);
+
+}  // namespace pelnor::detail

@@ -1,0 +1,294 @@
+// Linux: an ICMP datagram ("ping") socket where net.ipv4.ping_group_range
+// admits us, else a raw ICMP socket. Everything lives on the stack: the probe
+// runs once per address of a sweep.
+#include <arpa/inet.h>
+#include <linux/capability.h>
+#include <linux/errqueue.h>
+#include <linux/icmp.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "probe/echo_platform.h"
+#include "probe/icmp_reply.h"
+
+namespace pelnor::detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longer texts name no host; a stack buffer keeps the call free of allocation.
+constexpr std::size_t HostTextBufferSize = 1025;
+constexpr std::size_t ResolverBufferSize = 8192;
+// An ICMP error quotes at most 576 bytes; anything larger is not for us.
+constexpr std::size_t PacketBufferSize = 4096;
+
+enum class SocketKind { Datagram, Raw };
+
+class Socket {
+  public:
+    Socket() = default;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    ~Socket() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    int fd = -1;
+    SocketKind kind = SocketKind::Datagram;
+};
+
+bool IsPermissionError(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+bool IsUnsupported(int error) {
+    return error == EPROTONOSUPPORT || error == ESOCKTNOSUPPORT || error == EAFNOSUPPORT;
+}
+
+// With CAP_NET_RAW only permitted (a file capability, as for iputils ping),
+// make it effective for the one socket() call and drop it again right after.
+// Capabilities are per thread, so no other thread gains anything meanwhile.
+class NetRawRaise {
+  public:
+    NetRawRaise() {
+        if (syscall(SYS_capget, &header_, data_) != 0) {
+            return;
+        }
+        constexpr std::uint32_t bit = 1u << CAP_NET_RAW;
+        if ((data_[0].permitted & bit) == 0 || (data_[0].effective & bit) != 0) {
+            return;
+        }
+        data_[0].effective |= bit;
+        raised_ = syscall(SYS_capset, &header_, data_) == 0;
+    }
+    NetRawRaise(const NetRawRaise&) = delete;
+    NetRawRaise& operator=(const NetRawRaise&) = delete;
+    ~NetRawRaise() {
+        if (raised_) {
+            data_[0].effective &= ~(1u << CAP_NET_RAW);
+            syscall(SYS_capset, &header_, data_);
+        }
+    }
+
+  private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data_[_LINUX_CAPABILITY_U32S_3]{};
+    bool raised_ = false;
+};
+
+// Opens the socket; noPermission tells whether both kinds were refused for
+// want of permission.
+void OpenSocket(Socket& socket, bool& noPermission) {
+    noPermission = false;
+    socket.fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (socket.fd >= 0) {
+        socket.kind = SocketKind::Datagram;
+        const int on = 1;
+        setsockopt(socket.fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+        return;
+    }
+    const int datagramError = errno;
+    int rawError = 0;
+    {
+        NetRawRaise raise;
+        socket.fd = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
+        rawError = errno;
+    }
+    if (socket.fd < 0) {
+        noPermission = IsPermissionError(rawError) &&
+                       (IsPermissionError(datagramError) || IsUnsupported(datagramError));
+        return;
+    }
+    socket.kind = SocketKind::Raw;
+    // A raw socket sees every ICMP packet of the host; let only the types that
+    // can answer a request through.
+    icmp_filter filter{};
+    filter.data = ~((1u << icmp::TypeEchoReply) | (1u << icmp::TypeDestinationUnreachable) |
+                    (1u << icmp::TypeTimeExceeded) | (1u << icmp::TypeParameterProblem));
+    setsockopt(socket.fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+}
+
+// Reads what is waiting on the socket; true once an answer was among it.
+bool DrainForAnswer(const Socket& socket, const icmp::EchoRequest& request) {
+    std::uint8_t buffer[PacketBufferSize];
+    for (;;) {
+        sockaddr_in source{};
+        iovec io{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_name = &source;
+        message.msg_namelen = sizeof source;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        const ssize_t length = recvmsg(socket.fd, &message, MSG_DONTWAIT);
+        if (length < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if ((message.msg_flags & MSG_TRUNC) != 0) {
+            continue;
+        }
+        const std::span<const std::uint8_t> packet(buffer, static_cast<std::size_t>(length));
+        const icmp::Answer answer =
+            socket.kind == SocketKind::Raw
+                ? icmp::ParseRawPacket(packet, request)
+                : icmp::ParseDatagram(packet, source.sin_addr.s_addr, request);
+        if (answer != icmp::Answer::None) {
+            return true;
+        }
+    }
+    if (socket.kind == SocketKind::Raw) {
+        return false;
+    }
+    // A datagram socket hands ICMP errors about our requests to the error queue.
+    for (;;) {
+        sockaddr_in destination{};
+        iovec io{buffer, sizeof buffer};
+        alignas(cmsghdr) std::uint8_t control[512];
+        msghdr message{};
+        message.msg_name = &destination;
+        message.msg_namelen = sizeof destination;
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t length = recvmsg(socket.fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+        if (length < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR ||
+                c->cmsg_len < CMSG_LEN(sizeof(sock_extended_err))) {
+                continue;
+            }
+            sock_extended_err error;
+            std::memcpy(&error, CMSG_DATA(c), sizeof error);
+            if (error.ee_origin != SO_EE_ORIGIN_ICMP) {
+                continue;
+            }
+            const std::span<const std::uint8_t> quoted(buffer, static_cast<std::size_t>(length));
+            if (icmp::ParseQueuedError(error.ee_type, destination.sin_addr.s_addr, quoted,
+                                       request) != icmp::Answer::None) {
+                return true;
+            }
+        }
+    }
+}
+
+std::int32_t ElapsedMs(Clock::time_point start, Clock::time_point end) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
+    return ms > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                         : static_cast<std::int32_t>(ms);
+}
+
+}  // namespace
+
+bool ResolveTarget(std::string_view hostText, std::uint32_t& address) {
+    char name[HostTextBufferSize];
+    if (hostText.size() >= sizeof name || hostText.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    std::memcpy(name, hostText.data(), hostText.size());
+    name[hostText.size()] = '\0';
+
+    in_addr dotted{};
+    if (inet_aton(name, &dotted) != 0) {
+        address = dotted.s_addr;
+        return true;
+    }
+
+    // gethostbyname_r keeps the resolver's order of addresses; getaddrinfo
+    // would sort them.
+    hostent entry{};
+    hostent* result = nullptr;
+    int resolverError = 0;
+    char stackBuffer[ResolverBufferSize];
+    int status = gethostbyname2_r(name, AF_INET, &entry, stackBuffer, sizeof stackBuffer, &result,
+                                  &resolverError);
+    std::vector<char> heapBuffer;  // only for names with very many addresses or aliases
+    while (status == ERANGE && heapBuffer.size() < (1u << 20)) {
+        heapBuffer.resize(heapBuffer.empty() ? 2 * ResolverBufferSize : 2 * heapBuffer.size());
+        status = gethostbyname2_r(name, AF_INET, &entry, heapBuffer.data(), heapBuffer.size(),
+                                  &result, &resolverError);
+    }
+    if (status != 0 || result == nullptr || result->h_addrtype != AF_INET ||
+        result->h_length != 4 || result->h_addr_list == nullptr ||
+        result->h_addr_list[0] == nullptr) {
+        return false;
+    }
+    std::memcpy(&address, result->h_addr_list[0], 4);
+    return true;
+}
+
+EchoOutcome SendEcho(std::uint32_t address, std::int32_t timeoutMs, std::uint16_t sequence) {
+    Socket socket;
+    bool noPermission = false;
+    OpenSocket(socket, noPermission);
+    if (socket.fd < 0) {
+        return {-1, noPermission ? ProbeFailure::NoPermission : ProbeFailure::None};
+    }
+
+    // A datagram socket puts its own port in the identifier field.
+    icmp::EchoRequest request{address, 0, sequence};
+    if (socket.kind == SocketKind::Raw) {
+        request.identifier = static_cast<std::uint16_t>(getpid() & 0xffff);
+    }
+    std::uint8_t header[icmp::HeaderSize];
+    icmp::BuildEchoRequest(header, request.identifier, request.sequence);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = address;
+
+    const Clock::time_point start = Clock::now();
+    ssize_t sent = 0;
+    do {
+        sent = sendto(socket.fd, header, sizeof header, 0, reinterpret_cast<sockaddr*>(&target),
+                      sizeof target);
+    } while (sent < 0 && errno == EINTR);
+    if (sent != static_cast<ssize_t>(sizeof header)) {
+        return {};
+    }
+    if (socket.kind == SocketKind::Datagram) {
+        sockaddr_in local{};
+        socklen_t length = sizeof local;
+        if (getsockname(socket.fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
+            return {};
+        }
+        request.identifier = ntohs(local.sin_port);
+    }
+
+    const Clock::time_point deadline = start + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (DrainForAnswer(socket, request)) {
+            return {ElapsedMs(start, Clock::now()), ProbeFailure::None};
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            return {};
+        }
+        // Stray packets wake us early: wait only for what is left.
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+        timespec wait{};
+        wait.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+        wait.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+        pollfd poller{socket.fd, POLLIN, 0};
+        ppoll(&poller, 1, &wait, nullptr);
+    }
+}
+
+}  // namespace pelnor::detail

@@ -1,0 +1,365 @@
+#include "tests/lab/lab.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace pelnor::lab {
+namespace {
+
+// The unused MAC that silent addresses resolve to.
+constexpr const char* NowhereMac = "02:00:00:00:00:01";
+
+std::string FindProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos) {
+        return access(name.c_str(), X_OK) == 0 ? name : std::string();
+    }
+    std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    path += ":/usr/sbin:/sbin:/usr/bin:/bin";
+    std::stringstream parts(path);
+    std::string dir;
+    while (std::getline(parts, dir, ':')) {
+        if (dir.empty()) {
+            continue;
+        }
+        const std::string candidate = dir + "/" + name;
+        struct stat info {};
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+// A new network namespace, held only by the returned descriptor. unshare
+// moves the calling thread, so a short-lived thread does it.
+int NewNetworkNamespace(std::string* error) {
+    int fd = -1;
+    int failure = 0;
+    std::thread maker([&] {
+        if (unshare(CLONE_NEWNET) != 0) {
+            failure = errno;
+            return;
+        }
+        fd = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            failure = errno;
+        }
+    });
+    maker.join();
+    if (fd < 0 && error != nullptr) {
+        *error = std::string("cannot create a network namespace: ") + std::strerror(failure);
+    }
+    return fd;
+}
+
+RunResult RunInNamespace(int nsFd, const std::vector<std::string>& argv, const std::string& input,
+                         const int* keepFds, int keepCount) {
+    RunResult result;
+    if (argv.empty()) {
+        return result;
+    }
+    const std::string program = FindProgram(argv[0]);
+    if (program.empty()) {
+        result.output = argv[0] + ": not found";
+        return result;
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+
+    int out[2];
+    int in[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        return result;
+    }
+    if (pipe2(in, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return result;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only async-signal-safe calls from here on: the parent may have threads.
+        if (setns(nsFd, CLONE_NEWNET) != 0) {
+            _exit(126);
+        }
+        for (int i = 0; i < keepCount; ++i) {
+            if (keepFds[i] >= 0) {
+                fcntl(keepFds[i], F_SETFD, 0);
+            }
+        }
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        execv(program.c_str(), args.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(in[0]);
+    if (child < 0) {
+        close(out[0]);
+        close(in[1]);
+        return result;
+    }
+    std::size_t written = 0;
+    while (written < input.size()) {
+        const ssize_t n = write(in[1], input.data() + written, input.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    close(in[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::optional<std::string> CheckAvailable() {
+    if (geteuid() != 0) {
+        return "network lab needs root (namespaces, veth, raw sockets)";
+    }
+    if (FindProgram("ip").empty()) {
+        return "network lab needs the ip command (iproute2)";
+    }
+    std::string error;
+    const int fd = NewNetworkNamespace(&error);
+    if (fd < 0) {
+        return error;
+    }
+    const RunResult veth = RunInNamespace(
+        fd, {"ip", "link", "add", "name", "va", "type", "veth", "peer", "name", "vb"}, {}, nullptr,
+        0);
+    close(fd);
+    if (veth.exitCode != 0) {
+        return "cannot create veth links: " + veth.output;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string HostAddress(int lastPart) {
+    return "10.77.0." + std::to_string(lastPart);
+}
+std::string UnreachableAddress(int lastPart) {
+    return "10.78.0." + std::to_string(lastPart);
+}
+
+std::optional<std::string> Lab::Available() {
+    static const std::optional<std::string> reason = CheckAvailable();
+    return reason;
+}
+
+std::unique_ptr<Lab> Lab::Create(const LabOptions& options, std::string* error) {
+    std::string why;
+    if (auto reason = Available()) {
+        why = *reason;
+    } else if (options.answeringHosts < 0 || options.answeringHosts > MaxHosts) {
+        why = "answeringHosts out of range";
+    } else {
+        std::unique_ptr<Lab> lab(new Lab());
+        if (lab->Build(options, &why)) {
+            return lab;
+        }
+    }
+    if (error != nullptr) {
+        *error = why;
+    }
+    return nullptr;
+}
+
+Lab::~Lab() {
+    for (int& fd : fds_) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+}
+
+int Lab::NamespaceFd(Ns ns) const {
+    return fds_[static_cast<int>(ns)];
+}
+
+std::string Lab::NetnsPath(Ns ns) const {
+    return "/proc/self/fd/" + std::to_string(NamespaceFd(ns));
+}
+
+bool Lab::Build(const LabOptions& options, std::string* error) {
+    answeringHosts_ = options.answeringHosts;
+    for (int& fd : fds_) {
+        fd = NewNetworkNamespace(error);
+        if (fd < 0) {
+            return false;
+        }
+    }
+    for (Ns ns : {Ns::Scan, Ns::Router, Ns::Hosts}) {
+        // Before any link exists, so that no link gets IPv6 chatter.
+        WriteSysctl(ns, "net/ipv6/conf/all/disable_ipv6", "1");
+        WriteSysctl(ns, "net/ipv6/conf/default/disable_ipv6", "1");
+        WriteSysctl(ns, "net/ipv4/icmp_ratelimit", "0");
+        WriteSysctl(ns, "net/ipv4/icmp_msgs_per_sec", "100000000");
+        WriteSysctl(ns, "net/ipv4/icmp_msgs_burst", "100000000");
+    }
+    if (!WriteSysctl(Ns::Router, "net/ipv4/ip_forward", "1")) {
+        *error = "cannot enable forwarding in the router namespace";
+        return false;
+    }
+
+    std::string scan;
+    scan += "link set lo up\n";
+    scan += "link add name s0 type veth peer name r0 netns " + NetnsPath(Ns::Router) + "\n";
+    scan += std::string("addr add ") + ScanAddress + "/24 dev s0\n";
+    scan += "link set s0 up\n";
+    scan += std::string("route add 10.77.0.0/16 via ") + RouterAddress + "\n";
+    scan += std::string("route add 10.78.0.0/16 via ") + RouterAddress + "\n";
+
+    std::string router;
+    router += "link set lo up\n";
+    router += std::string("addr add ") + RouterAddress + "/24 dev r0\n";
+    router += "link set r0 up\n";
+    router += "link add name r1 type veth peer name h0 netns " + NetnsPath(Ns::Hosts) + "\n";
+    router += "addr add 10.77.0.254/24 dev r1\n";
+    router += "link set r1 up\n";
+    router += "route add unreachable 10.78.0.0/24\n";
+    for (int i = options.answeringHosts + 1; i <= MaxHosts; ++i) {
+        router +=
+            "neigh replace " + HostAddress(i) + " lladdr " + NowhereMac + " dev r1 nud permanent\n";
+    }
+
+    std::string hosts;
+    hosts += "link set lo up\n";
+    for (int i = 1; i <= options.answeringHosts; ++i) {
+        hosts += "addr add " + HostAddress(i) + "/24 dev h0\n";
+    }
+    hosts += "link set h0 up\n";
+    if (options.answeringHosts > 0) {
+        hosts += "route add default via 10.77.0.254\n";
+    }
+    return Batch(Ns::Scan, scan, error) && Batch(Ns::Router, router, error) &&
+           Batch(Ns::Hosts, hosts, error);
+}
+
+bool Lab::Batch(Ns ns, const std::string& commands, std::string* error) const {
+    const RunResult run = ExecIn(ns, {"ip", "-batch", "-"}, commands);
+    if (run.exitCode != 0) {
+        *error = "ip -batch failed: " + run.output;
+        return false;
+    }
+    return true;
+}
+
+RunResult Lab::ExecIn(Ns ns, const std::vector<std::string>& argv, const std::string& input) const {
+    return RunInNamespace(NamespaceFd(ns), argv, input, fds_, 3);
+}
+
+int Lab::ForkIn(Ns ns, const std::function<int()>& fn) const {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setns(NamespaceFd(ns), CLONE_NEWNET) != 0) {
+            _exit(126);
+        }
+        _exit(fn() & 0xff);
+    }
+    if (child < 0) {
+        return -1;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool Lab::WriteSysctl(Ns ns, const std::string& key, const std::string& value) const {
+    const std::string path = "/proc/sys/" + key;
+    return ForkIn(ns, [&] {
+               const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+               if (fd < 0) {
+                   return 1;
+               }
+               const bool ok =
+                   write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
+               close(fd);
+               return ok ? 0 : 1;
+           }) == 0;
+}
+
+bool Lab::SetPingGroupRange(std::int64_t low, std::int64_t high) const {
+    return WriteSysctl(Ns::Scan, "net/ipv4/ping_group_range",
+                       std::to_string(low) + " " + std::to_string(high));
+}
+
+std::uint64_t Lab::ScanTxPackets() const {
+    Entered inScan(NamespaceFd(Ns::Scan));
+    std::ifstream dev("/proc/thread-self/net/dev");
+    std::string line;
+    const std::string prefix = std::string(ScanLink) + ":";
+    while (std::getline(dev, line)) {
+        const auto start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line.compare(start, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        // Eight receive counters, then transmitted bytes and packets.
+        std::istringstream fields(line.substr(start + prefix.size()));
+        std::uint64_t value = 0;
+        for (int i = 0; i < 10 && fields >> value; ++i) {
+        }
+        return value;
+    }
+    return 0;
+}
+
+Lab::Entered Lab::Enter(Ns ns) const {
+    return Entered(NamespaceFd(ns));
+}
+
+Lab::Entered::Entered(int targetFd) {
+    previousFd_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    if (previousFd_ < 0 || setns(targetFd, CLONE_NEWNET) != 0) {
+        // Going on would send the test's packets into the machine's own network.
+        std::abort();
+    }
+}
+
+Lab::Entered::Entered(Entered&& other) noexcept : previousFd_(other.previousFd_) {
+    other.previousFd_ = -1;
+}
+
+Lab::Entered::~Entered() {
+    if (previousFd_ >= 0) {
+        setns(previousFd_, CLONE_NEWNET);
+        close(previousFd_);
+    }
+}
+
+}  // namespace pelnor::lab

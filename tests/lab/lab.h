@@ -1,0 +1,127 @@
+// A small network of network namespaces for tests and benchmarks that send
+// ICMP. Nothing here is ever routed to the machine's own network.
+//
+//   scan  s0 10.76.0.2/24 ── r0 10.76.0.1/24  router  r1 10.77.0.254/24 ── h0  hosts
+//
+// - scan: where the code under test runs (EnterScan, ForkIn, ExecIn). It has
+//   loopback up, routes to 10.77.0.0/16 and 10.78.0.0/16 via the router and
+//   no default route, so a name lookup that would need DNS fails at once and
+//   sends nothing.
+// - hosts: one namespace holding 10.77.0.1 .. 10.77.0.N (N = answeringHosts,
+//   up to 253) on one link, so a whole /24 of answering hosts costs one
+//   namespace.
+// - 10.77.0.N+1 .. 10.77.0.253 are silent: the router has static neighbour
+//   entries for them pointing at a MAC that nobody owns, so requests vanish
+//   without an ARP failure (which would come back as "host unreachable").
+// - 10.78.0.0/24 is an unreachable route in the router: every request there
+//   is answered by an ICMP destination unreachable from 10.76.0.1.
+// - IPv6 is off and ICMP rate limits are lifted in all three, so packet
+//   counters count only what the test sent and errors are never dropped.
+//
+// The namespaces have no names: the process holds them by file descriptor, so
+// they vanish with the process however it ends, and parallel tests never
+// collide. Commands run inside them through ExecIn, which sees the other
+// namespaces as NetnsPath().
+//
+// Typical use (gtest):
+//   if (auto why = Lab::Available()) GTEST_SKIP() << *why;
+//   std::string error;
+//   auto lab = Lab::Create({}, &error);
+//   ASSERT_TRUE(lab) << error;
+//   auto inScan = lab->EnterScan();   // this thread now lives in "scan"
+//   EchoProbe(lab::HostAddress(1), 1000);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelnor::lab {
+
+enum class Ns { Scan, Router, Hosts };
+
+inline constexpr const char* ScanAddress = "10.76.0.2";
+inline constexpr const char* RouterAddress = "10.76.0.1";
+inline constexpr const char* ScanLink = "s0";
+inline constexpr int MaxHosts = 253;
+
+// 10.77.0.lastPart: answering up to answeringHosts, silent above.
+std::string HostAddress(int lastPart);
+// 10.78.0.lastPart: the router answers with destination unreachable.
+std::string UnreachableAddress(int lastPart);
+
+struct LabOptions {
+    int answeringHosts = 16;  // 0 .. MaxHosts
+};
+
+struct RunResult {
+    int exitCode = -1;   // -1 when it could not run or died by a signal
+    std::string output;  // standard output and standard error together
+};
+
+class Lab {
+  public:
+    // Why no lab can be built here (not root, no `ip`, no namespaces or veth),
+    // or nothing when it can. Checked once per process.
+    static std::optional<std::string> Available();
+
+    // Builds the network; on failure returns nullptr and says why.
+    static std::unique_ptr<Lab> Create(const LabOptions& options, std::string* error);
+
+    ~Lab();
+    Lab(const Lab&) = delete;
+    Lab& operator=(const Lab&) = delete;
+
+    // Moves the calling thread into a namespace until destroyed, when it
+    // returns to the namespace it came from. Sockets opened meanwhile stay in
+    // the lab namespace.
+    class Entered {
+      public:
+        explicit Entered(int targetFd);
+        Entered(Entered&& other) noexcept;
+        Entered& operator=(Entered&&) = delete;
+        Entered(const Entered&) = delete;
+        ~Entered();
+
+      private:
+        int previousFd_ = -1;
+    };
+    [[nodiscard]] Entered Enter(Ns ns) const;
+    [[nodiscard]] Entered EnterScan() const { return Enter(Ns::Scan); }
+
+    // Runs a program (PATH is searched) inside a namespace and collects its
+    // output; input, when given, is its standard input.
+    RunResult ExecIn(Ns ns, const std::vector<std::string>& argv,
+                     const std::string& input = {}) const;
+
+    // Runs fn in a forked child inside the namespace; its result is the
+    // child's exit status (-1 when it died by a signal). For code that must
+    // change credentials or capabilities without touching the test process.
+    int ForkIn(Ns ns, const std::function<int()>& fn) const;
+
+    // Writes a per-namespace sysctl, e.g. ("net/ipv4/ping_group_range", "0 0").
+    bool WriteSysctl(Ns ns, const std::string& key, const std::string& value) const;
+    // Who may open ICMP datagram sockets in the scan namespace.
+    bool SetPingGroupRange(std::int64_t low, std::int64_t high) const;
+
+    // Packets sent by the scan namespace on its link (includes ARP).
+    std::uint64_t ScanTxPackets() const;
+
+    // A path to the namespace, valid inside ExecIn commands (ip ... netns PATH).
+    std::string NetnsPath(Ns ns) const;
+    int NamespaceFd(Ns ns) const;
+    int AnsweringHosts() const { return answeringHosts_; }
+
+  private:
+    Lab() = default;
+    bool Build(const LabOptions& options, std::string* error);
+    bool Batch(Ns ns, const std::string& commands, std::string* error) const;
+
+    int fds_[3] = {-1, -1, -1};
+    int answeringHosts_ = 0;
+};
+
+}  // namespace pelnor::lab

@@ -1,0 +1,335 @@
+// EchoProbe against the namespace lab: real packets, but only inside
+// namespaces this test builds.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "probe/echo_probe.h"
+#include "tests/lab/lab.h"
+
+namespace pelnor {
+namespace {
+
+using lab::HostAddress;
+using lab::Lab;
+using lab::UnreachableAddress;
+using Clock = std::chrono::steady_clock;
+
+static_assert(DefaultEchoTimeoutMs == 10000);
+
+// 10.77.0.1 .. 10.77.0.8 answer; 10.77.0.9 and above are silent.
+constexpr int AnsweringHosts = 8;
+const std::string LiveHost = HostAddress(1);
+const std::string SilentHost = HostAddress(20);
+
+constexpr std::int64_t NobodyId = 65534;
+
+std::int64_t MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+class LabTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!Lab::Available()) {
+            lab_ = Lab::Create({AnsweringHosts}, &error_);
+        }
+    }
+    static void TearDownTestSuite() { lab_.reset(); }
+
+    void SetUp() override {
+        if (auto why = Lab::Available()) {
+            GTEST_SKIP() << *why;
+        }
+        ASSERT_TRUE(lab_) << error_;
+    }
+
+    static std::unique_ptr<Lab> lab_;
+    static std::string error_;
+};
+
+std::unique_ptr<Lab> LabTest::lab_;
+std::string LabTest::error_;
+
+// Root takes a ping socket when ping_group_range admits gid 0, else a raw one.
+enum class SocketPath { Datagram, Raw };
+
+void PrintTo(SocketPath path, std::ostream* os) {
+    *os << (path == SocketPath::Datagram ? "datagram" : "raw");
+}
+
+class BothPaths : public LabTest, public testing::WithParamInterface<SocketPath> {
+  protected:
+    void SetUp() override {
+        LabTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        const bool datagram = GetParam() == SocketPath::Datagram;
+        ASSERT_TRUE(lab_->SetPingGroupRange(datagram ? 0 : 1, 0));
+    }
+};
+
+TEST_P(BothPaths, LiveHostAnswersWithASmallTime) {
+    auto inScan = lab_->EnterScan();
+    const std::int32_t ms = EchoProbe(LiveHost, 2000);
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 1000);
+    EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
+}
+
+// On a raw socket the request itself comes back on loopback first.
+TEST_P(BothPaths, LoopbackAnswers) {
+    auto inScan = lab_->EnterScan();
+    const std::int32_t ms = EchoProbe("127.0.0.1", 2000);
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 1000);
+}
+
+TEST_P(BothPaths, SilentAddressGivesMinusOneAfterTheTimeout) {
+    auto inScan = lab_->EnterScan();
+    const auto start = Clock::now();
+    EXPECT_EQ(EchoProbe(SilentHost, 300), -1);
+    const std::int64_t elapsed = MsSince(start);
+    EXPECT_GE(elapsed, 300);
+    EXPECT_LT(elapsed, 300 + 2000);
+    EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
+}
+
+TEST_P(BothPaths, UnreachableErrorCountsAsAnswer) {
+    auto inScan = lab_->EnterScan();
+    const auto start = Clock::now();
+    const std::int32_t ms = EchoProbe(UnreachableAddress(5), 3000);
+    EXPECT_GE(ms, 0);
+    EXPECT_LE(ms, MsSince(start));
+    EXPECT_LT(ms, 1000);
+}
+
+TEST_P(BothPaths, TimeoutZeroTakesOnlyWhatIsAlreadyThere) {
+    auto inScan = lab_->EnterScan();
+    for (const std::string& host : {LiveHost, SilentHost}) {
+        const auto start = Clock::now();
+        const std::int32_t ms = EchoProbe(host, 0);
+        EXPECT_LT(MsSince(start), 200) << host;
+        EXPECT_GE(ms, -1) << host;
+        if (host == SilentHost) {
+            EXPECT_EQ(ms, -1);
+        }
+    }
+}
+
+TEST_P(BothPaths, DefaultTimeoutWaitsForAnAnsweringHost) {
+    auto inScan = lab_->EnterScan();
+    EXPECT_GE(EchoProbe(LiveHost), 0);
+}
+
+// Other requests of this process share its identifier on a raw socket: their
+// replies and errors reach every raw socket and must not end this wait.
+TEST_P(BothPaths, StrayRepliesDoNotEndTheWait) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> strays{0};
+    std::thread noise([&] {
+        auto inScan = lab_->EnterScan();
+        while (!stop) {
+            if (EchoProbe(strays % 2 == 0 ? LiveHost : UnreachableAddress(7), 1000) >= 0) {
+                ++strays;
+            }
+        }
+    });
+    {
+        auto inScan = lab_->EnterScan();
+        const auto start = Clock::now();
+        EXPECT_EQ(EchoProbe(SilentHost, 500), -1);
+        const std::int64_t elapsed = MsSince(start);
+        EXPECT_GE(elapsed, 500);
+        EXPECT_LT(elapsed, 500 + 2000);
+    }
+    stop = true;
+    noise.join();
+    EXPECT_GT(strays, 2) << "the noise thread got no answers";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, BothPaths, testing::Values(SocketPath::Datagram, SocketPath::Raw),
+                         [](const auto& info) {
+                             return info.param == SocketPath::Datagram ? "Datagram" : "Raw";
+                         });
+
+struct AddressForm {
+    const char* name;
+    const char* text;
+    bool answers;
+};
+
+void PrintTo(const AddressForm& form, std::ostream* os) {
+    *os << form.text;
+}
+
+class AddressForms : public LabTest, public testing::WithParamInterface<AddressForm> {};
+
+// 10.77.0.8 answers and 10.77.0.10 is silent, so a part read as decimal
+// instead of octal shows.
+TEST_P(AddressForms, FollowInetAddrRules) {
+    auto inScan = lab_->EnterScan();
+    const std::int32_t ms = EchoProbe(GetParam().text, 500);
+    if (GetParam().answers) {
+        EXPECT_GE(ms, 0);
+    } else {
+        EXPECT_EQ(ms, -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, AddressForms,
+                         testing::Values(AddressForm{"OctalPart", "10.77.0.010", true},
+                                         AddressForm{"Hexadecimal", "0xa.0x4d.0.0x8", true},
+                                         AddressForm{"ThreeParts", "10.77.8", true},
+                                         AddressForm{"TwoParts", "10.5046280", true},
+                                         AddressForm{"OneNumber", "172818440", true},
+                                         AddressForm{"DecimalTen", "10.77.0.10", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class NoRequest : public LabTest, public testing::WithParamInterface<const char*> {};
+
+// Neither a name without an address nor a dotted text that inet_addr rejects
+// sends anything; the long timeout shows that nothing waits for it either.
+TEST_P(NoRequest, UnresolvableTextSendsNoPacket) {
+    auto inScan = lab_->EnterScan();
+    const std::uint64_t before = lab_->ScanTxPackets();
+    const auto start = Clock::now();
+    EXPECT_EQ(EchoProbe(GetParam(), 10000), -1);
+    EXPECT_LT(MsSince(start), 5000);
+    EXPECT_EQ(lab_->ScanTxPackets(), before);
+    EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
+
+    // The counter does see a probe.
+    EXPECT_GE(EchoProbe(LiveHost, 2000), 0);
+    EXPECT_GT(lab_->ScanTxPackets(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NoRequest,
+                         testing::Values("no-such-host.invalid", "10.77.0.300", ""),
+                         [](const auto& info) {
+                             const std::string text = info.param;
+                             return text.empty()     ? std::string("Empty")
+                                    : text[0] == '1' ? std::string("PartAbove255")
+                                                     : std::string("UnknownName");
+                         });
+
+class SendFails : public LabTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(SendFails, ReturnsAtOnce) {
+    auto inScan = lab_->EnterScan();
+    const auto start = Clock::now();
+    EXPECT_EQ(EchoProbe(GetParam(), 5000), -1);
+    EXPECT_LT(MsSince(start), 1000);
+    EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SendFails,
+                         testing::Values("255.255.255.255", "10.76.0.255", "10.99.0.1"),
+                         [](const auto& info) {
+                             const std::string text = info.param;
+                             return text == "10.99.0.1" ? std::string("NoRoute")
+                                    : text[0] == '2'    ? std::string("Broadcast")
+                                                        : std::string("SubnetBroadcast");
+                         });
+
+// Child processes that give up root, so that the test process keeps it.
+bool DropToNobody(bool keepCapabilities) {
+    if (keepCapabilities && prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0) {
+        return false;
+    }
+    const gid_t gid = static_cast<gid_t>(NobodyId);
+    const uid_t uid = static_cast<uid_t>(NobodyId);
+    return setgroups(0, nullptr) == 0 && setresgid(gid, gid, gid) == 0 &&
+           setresuid(uid, uid, uid) == 0;
+}
+
+bool GetCapabilities(__user_cap_data_struct (&data)[2]) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capget, &header, data) == 0;
+}
+
+constexpr std::uint32_t NetRawBit = 1u << CAP_NET_RAW;
+
+TEST_F(LabTest, UnprivilegedProcessUsesThePingSocket) {
+    ASSERT_TRUE(lab_->SetPingGroupRange(NobodyId, NobodyId));
+    const int status = lab_->ForkIn(lab::Ns::Scan, [] {
+        if (!DropToNobody(false)) {
+            return 10;
+        }
+        if (EchoProbe(LiveHost, 2000) < 0 || LastProbeFailure() != ProbeFailure::None) {
+            return 11;
+        }
+        if (EchoProbe(UnreachableAddress(3), 2000) < 0) {
+            return 12;  // the error queue
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "10: drop failed, 11: no reply, 12: no unreachable error";
+}
+
+TEST_F(LabTest, NoIcmpSocketAtAllIsReported) {
+    ASSERT_TRUE(lab_->SetPingGroupRange(1, 0));
+    const int status = lab_->ForkIn(lab::Ns::Scan, [] {
+        if (!DropToNobody(false)) {
+            return 10;
+        }
+        if (EchoProbe(LiveHost, 500) != -1 || LastProbeFailure() != ProbeFailure::NoPermission) {
+            return 11;
+        }
+        // Kept per thread.
+        ProbeFailure elsewhere = ProbeFailure::NoPermission;
+        std::thread([&] { elsewhere = LastProbeFailure(); }).join();
+        if (elsewhere != ProbeFailure::None) {
+            return 12;
+        }
+        // The next call that fails for an ordinary reason clears it.
+        if (EchoProbe("no-such-host.invalid", 500) != -1 ||
+            LastProbeFailure() != ProbeFailure::None) {
+            return 13;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "10: drop failed, 11: not NoPermission, 12: not per thread, "
+                            "13: not cleared";
+}
+
+// Like a ping binary with a file capability: CAP_NET_RAW permitted only.
+TEST_F(LabTest, PermittedNetRawIsRaisedOnlyForTheSocket) {
+    ASSERT_TRUE(lab_->SetPingGroupRange(1, 0));
+    const int status = lab_->ForkIn(lab::Ns::Scan, [] {
+        if (!DropToNobody(true)) {
+            return 10;
+        }
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        data[0].permitted = NetRawBit;
+        if (syscall(SYS_capset, &header, data) != 0) {
+            return 11;
+        }
+        if (EchoProbe(LiveHost, 2000) < 0 || LastProbeFailure() != ProbeFailure::None) {
+            return 12;
+        }
+        __user_cap_data_struct after[2]{};
+        if (!GetCapabilities(after) || (after[0].effective & NetRawBit) != 0 ||
+            (after[0].permitted & NetRawBit) == 0) {
+            return 13;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "10: drop failed, 11: capset failed, 12: no reply, "
+                            "13: capability left effective";
+}
+
+}  // namespace
+}  // namespace pelnor

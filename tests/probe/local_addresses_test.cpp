@@ -1,0 +1,136 @@
+// LocalAddressList with a resolver of the test's own: a child in its own mount
+// and UTS namespaces gets a host name and /etc files that say what it resolves to.
+#include "probe/local_addresses.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pelnor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Resolver {
+    std::string name;
+    std::string hostName;
+    std::string hostsFile;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const Resolver& resolver, std::ostream* os) {
+    *os << resolver.hostName;
+}
+
+// Runs the printer with the given host name and hosts file; its lines, or
+// the reason it could not run.
+bool ListInOwnNamespace(const Resolver& resolver, std::vector<std::string>& lines,
+                        std::string& why) {
+    char pattern[] = "/tmp/pelnor-hosts-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        why = "mkdtemp failed";
+        return false;
+    }
+    const fs::path dir = pattern;
+    std::ofstream(dir / "hosts") << resolver.hostsFile;
+    std::ofstream(dir / "nsswitch.conf") << "hosts: files\n";
+    std::ofstream(dir / "host.conf") << "multi on\n";
+    const std::string files[][2] = {{(dir / "hosts").string(), "/etc/hosts"},
+                                    {(dir / "nsswitch.conf").string(), "/etc/nsswitch.conf"},
+                                    {(dir / "host.conf").string(), "/etc/host.conf"}};
+    const char* printer = PELNOR_LOCAL_ADDRESSES_PRINT;
+
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        why = "pipe failed";
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0) {
+            _exit(90);
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            _exit(91);
+        }
+        for (const auto& file : files) {
+            if (mount(file[0].c_str(), file[1].c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                _exit(92);
+            }
+        }
+        if (sethostname(resolver.hostName.data(), resolver.hostName.size()) != 0) {
+            _exit(93);
+        }
+        dup2(out[1], 1);
+        execl(printer, printer, static_cast<char*>(nullptr));
+        _exit(94);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    fs::remove_all(dir);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        why = "child failed with status " + std::to_string(status);
+        return false;
+    }
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return true;
+}
+
+class LocalAddresses : public testing::TestWithParam<Resolver> {};
+
+TEST_P(LocalAddresses, FollowTheResolver) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root for mount and UTS namespaces";
+    }
+    std::vector<std::string> lines;
+    std::string why;
+    ASSERT_TRUE(ListInOwnNamespace(GetParam(), lines, why)) << why;
+    EXPECT_EQ(lines, GetParam().expected);
+}
+
+std::string ManyAddresses() {
+    // Out of order, with loopback and a repeat among them.
+    std::string hosts;
+    for (const char* address :
+         {"192.0.2.12", "192.0.2.3", "127.0.0.1", "192.0.2.3", "198.51.100.7", "192.0.2.1",
+          "192.0.2.2", "192.0.2.200", "192.0.2.4", "192.0.2.5", "192.0.2.6", "192.0.2.7"}) {
+        hosts += std::string(address) + " pelnor-many\n";
+    }
+    return hosts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LocalAddresses,
+    testing::Values(Resolver{"MoreThanTenGiveTheFirstTen",
+                             "pelnor-many",
+                             ManyAddresses(),
+                             {"192.0.2.12", "192.0.2.3", "127.0.0.1", "192.0.2.3", "198.51.100.7",
+                              "192.0.2.1", "192.0.2.2", "192.0.2.200", "192.0.2.4", "192.0.2.5"}},
+                    Resolver{
+                        "OnlyLoopback", "pelnor-solo", "127.0.0.1 pelnor-solo\n", {"127.0.0.1"}},
+                    Resolver{"NameDoesNotResolve", "pelnor-nobody", "127.0.0.1 localhost\n", {}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace pelnor

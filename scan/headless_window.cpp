@@ -1,1 +1,156 @@
-// placeholder
+#include "scan/headless_window.h"
+
+#include <utility>
+
+#include "core/text_codec.h"
+
+namespace pelnor {
+namespace {
+
+std::size_t Index(Control control) {
+    return static_cast<std::size_t>(control);
+}
+
+std::string Name(Control control) {
+    return std::string(NameOf(control));
+}
+
+std::string Number(std::int32_t value) {
+    return std::to_string(value);
+}
+
+}  // namespace
+
+HeadlessWindow::HeadlessWindow(bool recording) : recording_(recording) {
+    texts_[Index(Control::延迟)] = "100";
+    texts_[Index(Control::连通次数)] = "3";
+    texts_[Index(Control::在线主机数)] = "Tavrix";
+}
+
+bool HeadlessWindow::IsAddressBox(Control control) {
+    return control == Control::起始地址 || control == Control::终止地址;
+}
+
+Text HeadlessWindow::ReadText(Control control) {
+    Text text = IsAddressBox(control) ? AddressFieldsToText(addresses_[Index(control)])
+                                      : texts_[Index(control)];
+    if (recording_) {
+        Note("ReadText " + Name(control) + " = " + TextToUtf8(text));
+    }
+    return text;
+}
+
+void HeadlessWindow::WriteText(Control control, const Text& text) {
+    if (recording_) {
+        Note("WriteText " + Name(control) + " " + TextToUtf8(text));
+    }
+    if (IsAddressBox(control)) {
+        addresses_[Index(control)] = AddressFieldsFromText(text);
+    } else {
+        texts_[Index(control)] = text;
+    }
+}
+
+void HeadlessWindow::SetDisabled(Control control, std::int32_t disabled) {
+    if (recording_) {
+        Note("SetDisabled " + Name(control) + " " + Number(disabled));
+    }
+    disabled_[Index(control)] = disabled != 0;
+}
+
+std::int32_t HeadlessWindow::IsChecked(Control control) {
+    const std::int32_t checked = control == Control::显示在线主机 && checked_ ? 1 : 0;
+    if (recording_) {
+        Note("IsChecked " + Name(control) + " = " + Number(checked));
+    }
+    return checked;
+}
+
+void HeadlessWindow::ClearHostList() {
+    if (recording_) {
+        Note("ClearHostList");
+    }
+    rows_.clear();
+}
+
+std::int32_t HeadlessWindow::AppendHostRow(const Text& title, std::int32_t icon) {
+    const auto row = static_cast<std::int32_t>(rows_.size());
+    if (recording_) {
+        Note("AppendHostRow " + TextToUtf8(title) + " " + Number(icon) + " = " + Number(row));
+    }
+    rows_.push_back(HostRow{icon < -1 ? -1 : icon, {title, Text{}}});
+    return row;
+}
+
+std::int32_t HeadlessWindow::HostRowCount() {
+    const auto count = static_cast<std::int32_t>(rows_.size());
+    if (recording_) {
+        Note("HostRowCount = " + Number(count));
+    }
+    return count;
+}
+
+void HeadlessWindow::SetHostCell(std::int32_t row, std::int32_t column, const Text& text) {
+    if (recording_) {
+        Note("SetHostCell " + Number(row) + " " + Number(column) + " " + TextToUtf8(text));
+    }
+    if (row < 0 || row >= static_cast<std::int32_t>(rows_.size()) || column < 0 ||
+        column >= static_cast<std::int32_t>(HostRow{}.cells.size())) {
+        return;
+    }
+    rows_[static_cast<std::size_t>(row)].cells[static_cast<std::size_t>(column)] = text;
+}
+
+std::int32_t HeadlessWindow::ReadProgressPosition() {
+    const std::int32_t position = progress_.ReadPosition();
+    if (recording_) {
+        Note("ReadProgressPosition = " + Number(position));
+    }
+    return position;
+}
+
+void HeadlessWindow::WriteProgressPosition(std::int32_t position) {
+    if (recording_) {
+        Note("WriteProgressPosition " + Number(position));
+    }
+    progress_.WritePosition(position);
+}
+
+void HeadlessWindow::WriteProgressMaximum(std::int32_t maximum) {
+    if (recording_) {
+        Note("WriteProgressMaximum " + Number(maximum));
+    }
+    progress_.WriteMaximum(maximum);
+}
+
+void HeadlessWindow::TypeText(Control control, const Text& text) {
+    texts_[Index(control)] = text;
+}
+
+void HeadlessWindow::TypeAddress(Control control, const AddressFields& fields) {
+    addresses_[Index(control)] = fields;
+}
+
+void HeadlessWindow::SetChecked(bool checked) {
+    checked_ = checked;
+}
+
+const Text& HeadlessWindow::TextOf(Control control) const {
+    return texts_[Index(control)];
+}
+
+const AddressFields& HeadlessWindow::AddressOf(Control control) const {
+    return addresses_[Index(control)];
+}
+
+bool HeadlessWindow::IsDisabled(Control control) const {
+    return disabled_[Index(control)];
+}
+
+void HeadlessWindow::Note(std::string line) {
+    if (recording_) {
+        log_.push_back(std::move(line));
+    }
+}
+
+}  // namespace pelnor

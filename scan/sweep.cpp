@@ -1,1 +1,131 @@
-// placeholder
+#include <cstdint>
+#include <limits>
+
+#include "core/text_codec.h"
+#include "core/values.h"
+#include "scan/scan.h"
+
+namespace pelnor {
+
+std::int32_t RunFlag = 0;
+
+namespace {
+
+struct SweepTexts {
+    Text starting = Utf8ToText("开始搜索……");
+    Text connecting = Utf8ToText("连接：");
+    Text ellipsis = Utf8ToText("……");
+    Text blankStart = Utf8ToText("起始地址为空，不能进行搜索。");
+    Text blankEnd = Utf8ToText("终止地址为空，不能进行搜索。");
+    Text doneAnswering = Utf8ToText("搜索完成，在线主机数：");
+    Text doneSearched = Utf8ToText("搜索完成，此次搜索主机数：");
+    Text stoppedAnswering = Utf8ToText("已经停止，在线主机数：");
+    Text stoppedSearched = Utf8ToText("已经停止，此次搜索主机数：");
+    Text fullStop = Utf8ToText("。");
+    Text noIcmp = Utf8ToText("无法发送Ping请求：系统不允许本程序使用ICMP。");
+    Text defaultDelay = "100";
+};
+
+const SweepTexts& Texts() {
+    static const SweepTexts texts;
+    return texts;
+}
+
+// The box can show 2147483648, which reads back as -2147483648; the probe
+// takes no negative timeout, so such a delay waits as long as it can.
+std::int32_t ProbeTimeout(std::int32_t delay) {
+    return delay < 0 ? std::numeric_limits<std::int32_t>::max() : delay;
+}
+
+// The buttons go back to their idle states.
+void EnableIdleButtons(WindowControls& window) {
+    window.SetDisabled(Control::搜索, 0);
+    window.SetDisabled(Control::Ping, 0);
+    window.SetDisabled(Control::停止搜索, 1);
+}
+
+}  // namespace
+
+void RunSweep(const ScanPorts& ports) {
+    WindowControls& window = ports.window;
+    const SweepTexts& texts = Texts();
+
+    window.ClearHostList();
+    window.SetDisabled(Control::搜索, 1);
+    window.SetDisabled(Control::Ping, 1);
+    window.SetDisabled(Control::停止搜索, 0);
+    RunFlag = 1;
+    const Text startText = window.ReadText(Control::起始地址);
+
+    const std::int32_t typedDelay = TextToInt(window.ReadText(Control::延迟));
+    window.WriteText(Control::延迟, RealToText(AbsReal(static_cast<double>(typedDelay))));
+    if (TextToInt(window.ReadText(Control::延迟)) == 0) {
+        window.WriteText(Control::延迟, texts.defaultDelay);
+    }
+    const std::int32_t delay = TextToInt(window.ReadText(Control::延迟));
+
+    window.WriteText(Control::在线主机数, texts.starting);
+
+    // A blank box gives no parts, and without four parts there is no range.
+    LoadOctets(startText, StartOctets);
+    if (OctetTexts.Count() < 4) {
+        window.WriteText(Control::在线主机数, texts.blankStart);
+        EnableIdleButtons(window);
+        return;
+    }
+    const std::int32_t onlyAnswering = window.IsChecked(Control::显示在线主机);
+    LoadOctets(window.ReadText(Control::终止地址), EndOctets);
+    if (OctetTexts.Count() < 4) {
+        window.WriteText(Control::在线主机数, texts.blankEnd);
+        EnableIdleButtons(window);
+        return;
+    }
+    FixEndAddress(window);
+
+    std::int32_t lastPart = StartOctets.At(4);
+    // The difference of the last parts, one less than the number of addresses.
+    window.WriteProgressMaximum(
+        RealToInt(static_cast<double>(EndOctets.At(4)) - static_cast<double>(StartOctets.At(4))));
+
+    bool lackedPermission = false;
+    do {
+        ports.events.ProcessPendingEvents();
+        const Text address =
+            JoinAddress(StartOctets.At(1), StartOctets.At(2), StartOctets.At(3), lastPart);
+        window.WriteText(Control::在线主机数,
+                         JoinTexts({texts.connecting, address, texts.ellipsis}));
+        const std::int32_t result = ports.echo.EchoProbe(address, ProbeTimeout(delay));
+        lackedPermission = lackedPermission || ports.echo.LastProbeLackedPermission();
+
+        const bool answered = result != -1;
+        if (answered || onlyAnswering == 0) {
+            window.AppendHostRow(address, answered ? 0 : 1);
+            const std::int32_t rows = window.HostRowCount();
+            window.SetHostCell(RealToInt(static_cast<double>(rows) - 1.0), 1, IntToText(result));
+        }
+        window.WriteProgressPosition(
+            RealToInt(static_cast<double>(window.ReadProgressPosition()) + 1.0));
+        lastPart = lastPart + 1;
+        // A closed window also ends the sweep, after this probe like a Stop.
+    } while (lastPart <= EndOctets.At(4) && RunFlag != 0 && !ports.events.QuitRequested());
+
+    window.WriteProgressPosition(0);
+    if (lackedPermission) {
+        // Every address read as silent only because nothing could be sent.
+        window.WriteText(Control::在线主机数, texts.noIcmp);
+    } else {
+        const bool checked = window.IsChecked(Control::显示在线主机) != 0;
+        const Text& prefix = RunFlag != 0
+                                 ? (checked ? texts.doneAnswering : texts.doneSearched)
+                                 : (checked ? texts.stoppedAnswering : texts.stoppedSearched);
+        const std::int32_t rows = window.HostRowCount();
+        window.WriteText(Control::在线主机数, JoinTexts({prefix, IntToText(rows), texts.fullStop}));
+    }
+    EnableIdleButtons(window);
+}
+
+void StopSweep() {
+    RunFlag = 0;
+}
+
+}  // namespace pelnor

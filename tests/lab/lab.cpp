@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -267,7 +268,33 @@ bool Lab::Build(const LabOptions& options, std::string* error) {
         hosts += "route add default via 10.77.0.254\n";
     }
     return Batch(Ns::Scan, scan, error) && Batch(Ns::Router, router, error) &&
-           Batch(Ns::Hosts, hosts, error);
+           Batch(Ns::Hosts, hosts, error) && WaitForLinks(Ns::Scan, 1, error) &&
+           WaitForLinks(Ns::Router, 2, error) && WaitForLinks(Ns::Hosts, 1, error);
+}
+
+// A link that is up drops everything until the kernel's link watcher gives it
+// its queue ("qdisc noop" until then), which can take a second on a busy
+// machine: without this wait the first probes of a test vanish.
+bool Lab::WaitForLinks(Ns ns, int links, std::string* error) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    RunResult run;
+    while (std::chrono::steady_clock::now() < deadline) {
+        run = ExecIn(ns, {"ip", "-o", "link", "show", "type", "veth"});
+        int ready = 0;
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("state UP") != std::string::npos &&
+                line.find("qdisc noop") == std::string::npos) {
+                ++ready;
+            }
+        }
+        if (run.exitCode == 0 && ready == links) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    *error = "links did not come up: " + run.output;
+    return false;
 }
 
 bool Lab::Batch(Ns ns, const std::string& commands, std::string* error) const {

@@ -119,6 +119,7 @@ class Lab {
     Lab() = default;
     bool Build(const LabOptions& options, std::string* error);
     bool Batch(Ns ns, const std::string& commands, std::string* error) const;
+    bool WaitForLinks(Ns ns, int links, std::string* error) const;
 
     int fds_[3] = {-1, -1, -1};
     int answeringHosts_ = 0;

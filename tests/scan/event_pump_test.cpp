@@ -108,6 +108,20 @@ TEST_F(EventPump, QuitFromAHandlerInsideThePump) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+TEST_F(EventPump, APostedQuitAsClosingTheLastWindowMakesIt) {
+    Recorder recorder;
+    bool quitting = false;
+    QTimer::singleShot(0, &recorder, [&] {
+        QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+        ProcessPendingEvents();
+        quitting = QuitRequested();
+    });
+    QTimer::singleShot(30000, &recorder, [] { QCoreApplication::exit(1); });
+
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(quitting);
+}
+
 TEST_F(EventPump, ANewApplicationIsNotQuitting) {
     // The earlier tests quit other application objects of this process.
     EXPECT_FALSE(QuitRequested());

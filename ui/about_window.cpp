@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <vector>
 
+#include "core/event_pump.h"
 #include "ui/artwork.h"
 #include "ui/fonts.h"
 
@@ -208,6 +209,9 @@ std::string HelpText() {
 }
 
 void OpenAboutWindow() {
+    if (QuitRequested()) {
+        return;  // a click still queued behind the quit request
+    }
     QPointer<AboutWindow> window = new AboutWindow;
 
     // Centred on the screen by its outer size, frame included.

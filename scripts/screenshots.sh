@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Takes screenshots of Pelnor under Xvfb and writes them to docs/screenshots/:
+# after start-up, after a finished sweep, and with the About window open.
+#
+# Pelnor runs inside a throw-away lab, so that nothing real is pinged: its own
+# network namespace with the address 10.77.0.5, a peer namespace behind a veth
+# pair whose addresses 10.77.0.1, .7 and .23 answer, and mount and UTS
+# namespaces in which the host name resolves to 10.77.0.5. The other
+# addresses of the range have no route and fail at once.
+#
+# Needs root, Xvfb, xauth and xdotool. BUILD_DIR picks the build (default build/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "screenshots.sh needs root for its network namespaces" >&2
+  exit 1
+fi
+for tool in Xvfb xdotool ip unshare g++ pkg-config; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)" --target pelnor >/dev/null
+pelnor=$(realpath "$build/ui/pelnor")
+
+out=$(realpath -m docs/screenshots)
+mkdir -p "$out"
+work=$(mktemp -d)
+# shellcheck disable=SC2046
+g++ -std=c++20 -O1 -fPIC -o "$work/grab_screen" scripts/screenshots/grab_screen.cpp \
+  $(pkg-config --cflags --libs Qt6Gui)
+
+lab=pelnor-shots-$$
+peer=pelnor-shots-peer-$$
+cleanup() {
+  ip netns del "$lab" 2>/dev/null || true
+  ip netns del "$peer" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+ip netns add "$lab"
+ip netns add "$peer"
+ip -n "$lab" link set lo up
+ip -n "$peer" link set lo up
+ip link add shots0 netns "$lab" type veth peer name shots1 netns "$peer"
+ip -n "$lab" addr add 10.77.0.5/32 dev shots0
+ip -n "$lab" link set shots0 up
+for host in 1 7 23; do
+  ip -n "$peer" addr add "10.77.0.$host/24" dev shots1
+done
+ip -n "$peer" link set shots1 up
+for host in 1 7 23; do
+  ip -n "$lab" route add "10.77.0.$host/32" dev shots0 src 10.77.0.5
+done
+
+printf '127.0.0.1 localhost\n10.77.0.5 pelnor-lab\n' >"$work/hosts"
+
+display=90
+while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
+  display=$((display + 1))
+done
+
+# The part inside the lab: own host name and hosts file, an X server, Pelnor.
+cat >"$work/inside.sh" <<'INSIDE'
+set -euo pipefail
+hostname pelnor-lab
+mount --bind "$WORK/hosts" /etc/hosts
+export DISPLAY=":$DISPLAY_NUMBER"
+Xvfb "$DISPLAY" -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+xvfb=$!
+pelnor_pid=
+stop() {
+  [ -n "$pelnor_pid" ] && kill "$pelnor_pid" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap stop EXIT
+for _ in $(seq 100); do
+  xdotool getmouselocation >/dev/null 2>&1 && break
+  sleep 0.1
+done
+
+grab() {
+  sleep 1  # let the window finish drawing
+  "$WORK/grab_screen" "$OUT/$1"
+  echo "wrote $OUT/$1"
+}
+click() {  # a point in the main window's client area
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+}
+
+"$PELNOR" >"$WORK/pelnor.log" 2>&1 &
+pelnor_pid=$!
+main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pelnor$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$main")"
+grab startup.png
+
+click 281 301  # 搜索
+sleep 3  # the lab's range takes well under a second
+grab sweep.png
+
+click 424 303  # 帮助
+timeout 20 xdotool search --sync --onlyvisible --name '关于' >/dev/null
+grab about.png
+xdotool key Escape
+INSIDE
+
+ip netns exec "$lab" unshare --mount --uts env WORK="$work" OUT="$out" PELNOR="$pelnor" \
+  DISPLAY_NUMBER="$display" bash "$work/inside.sh"

@@ -58,7 +58,9 @@ Text RealToText(double value);
 double AbsReal(double value);
 
 // Divides by each divisor in turn, truncating every quotient toward zero.
-// A zero or not-a-number divisor ends the division with the result 0.
+// A zero or not-a-number divisor ends the division with the result 0. A zero
+// result is always +0 (so -1 / 3 writes as "0"); infinities and a
+// not-a-number dividend follow IEEE arithmetic (inf / 2 is inf, 5 / inf is 0).
 double IntegerDivide(double dividend, std::initializer_list<double> divisors);
 
 // Truncates toward zero to 64 bits and keeps the low 32. Not-a-number and

@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
         Drawing draw;
     };
     const Picture pictures[] = {
+        {"program_icon_16.png", 16, 32, DrawHouse},
         {"program_icon_32.png", 32, 32, DrawHouse},
         {"program_icon_48.png", 48, 32, DrawHouse},
         {"program_icon_128.png", 128, 32, DrawHouse},

@@ -106,6 +106,12 @@ click 424 303  # 帮助
 timeout 20 xdotool search --sync --onlyvisible --name '关于' >/dev/null
 grab about.png
 xdotool key Escape
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '关于' >/dev/null 2>&1 || exit 0
+  sleep 0.1
+done
+echo "the About window did not close on Esc" >&2
+exit 1
 INSIDE
 
 ip netns exec "$lab" unshare --mount --uts env WORK="$work" OUT="$out" PELNOR="$pelnor" \

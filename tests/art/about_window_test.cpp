@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "core/event_pump.h"
+
 using namespace pelnor;
 
 namespace {
@@ -221,8 +223,8 @@ class AboutWindowTest : public QObject {
     }
 
     void holdsALongOperationUntilClosed() {
-        // A long loop that lets events through between its steps, as a sweep
-        // does; the help button's click arrives inside the first step.
+        // A long loop that pumps events between its steps, as a sweep does;
+        // the help button's click arrives inside the first step.
         int steps = 0;
         int stepsWhileOpen = -1;
         QTimer::singleShot(0, [&] {
@@ -235,7 +237,7 @@ class AboutWindowTest : public QObject {
             });
         });
         while (steps < 5) {
-            QCoreApplication::processEvents();
+            ProcessPendingEvents();
             ++steps;
         }
         QCOMPARE(stepsWhileOpen, 0);
@@ -258,6 +260,10 @@ class AboutWindowTest : public QObject {
         QVERIFY(returned);
         QVERIFY(AboutWindow() == nullptr);
         QVERIFY(main.window.isEnabled());
+        QVERIFY(QuitRequested());
+        // a click still queued behind the quit request opens nothing
+        OpenAboutWindow();
+        QVERIFY(AboutWindow() == nullptr);
     }
 };
 

@@ -1,1 +1,136 @@
-// placeholder
+#include "ui/host_list.h"
+
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <algorithm>
+
+#include "core/text_codec.h"
+#include "ui/artwork.h"
+#include "ui/fonts.h"
+
+namespace pelnor {
+namespace {
+
+constexpr int IconRole = Qt::UserRole + 1;
+constexpr int IconSize = 16;
+
+QString ToQString(const Text& text) {
+    return QString::fromUtf8(TextToUtf8(text));
+}
+
+}  // namespace
+
+HostList::HostList(QWidget* parent) : QTableWidget(0, 2, parent) {
+    setFont(SimSunFont(14));
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setSortingEnabled(false);
+    setCornerButtonEnabled(false);
+    setIconSize(QSize(IconSize, IconSize));
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+
+    // The selection stays visible while the list has no focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Active, QPalette::Highlight));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(colours);
+
+    verticalHeader()->hide();
+    // Fixed row heights keep appending a few hundred rows cheap.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 3, IconSize + 1));
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(false);
+    header->setSectionsMovable(true);
+    header->setSortIndicatorShown(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* address = new QTableWidgetItem(QStringLiteral("IP地址"));
+    address->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setHorizontalHeaderItem(0, address);
+    auto* time = new QTableWidgetItem(QStringLiteral("延迟(ms)"));
+    time->setTextAlignment(Qt::AlignCenter);
+    setHorizontalHeaderItem(1, time);
+    header->resizeSection(0, 200);
+    header->resizeSection(1, 80);
+}
+
+void HostList::ClearHostList() {
+    setRowCount(0);
+}
+
+std::int32_t HostList::AppendHostRow(const Text& title, std::int32_t icon) {
+    const int row = rowCount();
+    insertRow(row);
+    icon = std::max(icon, -1);
+    auto* first = new QTableWidgetItem(ToQString(title));
+    first->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    first->setData(IconRole, icon);
+    const auto& icons = HostIcons();
+    if (icon >= 0 && static_cast<std::size_t>(icon) < icons.size()) {
+        first->setIcon(QIcon(icons[static_cast<std::size_t>(icon)]));
+    }
+    setItem(row, 0, first);
+    auto* second = new QTableWidgetItem();
+    second->setTextAlignment(Qt::AlignCenter);
+    setItem(row, 1, second);
+    return row;
+}
+
+std::int32_t HostList::HostRowCount() const {
+    return rowCount();
+}
+
+void HostList::SetHostCell(std::int32_t row, std::int32_t column, const Text& text) {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) {
+        return;
+    }
+    if (QTableWidgetItem* cell = item(row, column)) {
+        cell->setText(ToQString(text));
+    }
+}
+
+std::int32_t HostList::RowIcon(std::int32_t row) const {
+    const QTableWidgetItem* cell = item(row, 0);
+    return cell == nullptr ? -1 : cell->data(IconRole).toInt();
+}
+
+bool HostList::viewportEvent(QEvent* event) {
+    // A tip only for a text that its column cuts.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QTableWidgetItem* cell = itemFromIndex(index);
+        if (cell == nullptr || cell->text().isEmpty()) {
+            QToolTip::hideText();
+            return true;
+        }
+        const QRect area = visualRect(index);
+        int needed = fontMetrics().horizontalAdvance(cell->text()) + 8;
+        if (!cell->icon().isNull()) {
+            needed += IconSize + 4;
+        }
+        if (needed > area.width()) {
+            QToolTip::showText(help->globalPos(), cell->text(), viewport(), area);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QTableWidget::viewportEvent(event);
+}
+
+}  // namespace pelnor

@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "ui/start_program.h"
+
+int main(int argc, char** argv) {
+    return pelnor::StartProgram(argc, argv);
+}

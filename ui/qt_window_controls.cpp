@@ -1,1 +1,174 @@
-// placeholder
+#include "ui/qt_window_controls.h"
+
+#include "core/text_codec.h"
+#include "ui/address_box.h"
+#include "ui/edit_box.h"
+#include "ui/host_list.h"
+#include "ui/main_window.h"
+
+namespace pelnor {
+namespace {
+
+QString ToQString(const Text& text) {
+    return QString::fromUtf8(TextToUtf8(text));
+}
+
+Text FromQString(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return Utf8ToText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+EditBox* EditOf(MainWindow& window, Control control) {
+    switch (control) {
+        case Control::延迟:
+            return window.DelayBox();
+        case Control::连通次数:
+            return window.CountBox();
+        case Control::网络地址:
+            return window.HostBox();
+        default:
+            return nullptr;
+    }
+}
+
+AddressBox* AddressOf(MainWindow& window, Control control) {
+    switch (control) {
+        case Control::起始地址:
+            return window.StartBox();
+        case Control::终止地址:
+            return window.EndBox();
+        default:
+            return nullptr;
+    }
+}
+
+QWidget* WidgetOf(MainWindow& window, Control control) {
+    switch (control) {
+        case Control::起始地址:
+            return window.StartBox();
+        case Control::终止地址:
+            return window.EndBox();
+        case Control::延迟:
+            return window.DelayBox();
+        case Control::列表:
+            return window.List();
+        case Control::显示在线主机:
+            return window.OnlyAnswering();
+        case Control::在线主机数:
+            return window.StatusLine();
+        case Control::进度:
+            return window.Progress();
+        case Control::网络地址:
+            return window.HostBox();
+        case Control::连通次数:
+            return window.CountBox();
+        case Control::Ping:
+            return window.PingButton();
+        case Control::搜索:
+            return window.SearchButton();
+        case Control::停止搜索:
+            return window.StopButton();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QtWindowControls::QtWindowControls(MainWindow* window) : window_(window) {}
+
+MainWindow* QtWindowControls::Live() const {
+    MainWindow* window = window_.data();
+    return window != nullptr && !window->Closed() ? window : nullptr;
+}
+
+Text QtWindowControls::ReadText(Control control) {
+    MainWindow* window = Live();
+    if (window == nullptr) {
+        return {};
+    }
+    if (AddressBox* box = AddressOf(*window, control)) {
+        return box->ReadText();
+    }
+    if (EditBox* edit = EditOf(*window, control)) {
+        return FromQString(edit->text());
+    }
+    if (control == Control::在线主机数) {
+        return FromQString(window->StatusLine()->text());
+    }
+    return {};
+}
+
+void QtWindowControls::WriteText(Control control, const Text& text) {
+    MainWindow* window = Live();
+    if (window == nullptr) {
+        return;
+    }
+    if (AddressBox* box = AddressOf(*window, control)) {
+        box->WriteText(text);
+    } else if (EditBox* edit = EditOf(*window, control)) {
+        edit->WriteContent(ToQString(text));
+    } else if (control == Control::在线主机数) {
+        window->StatusLine()->setText(ToQString(text));
+        // The long loops block right after writing the status; show it now.
+        window->StatusLine()->repaint();
+    }
+}
+
+void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {
+    MainWindow* window = Live();
+    if (window == nullptr) {
+        return;
+    }
+    if (QWidget* widget = WidgetOf(*window, control)) {
+        widget->setEnabled(disabled == 0);
+    }
+}
+
+std::int32_t QtWindowControls::IsChecked(Control control) {
+    MainWindow* window = Live();
+    if (window == nullptr || control != Control::显示在线主机) {
+        return 0;
+    }
+    return window->OnlyAnswering()->isChecked() ? 1 : 0;
+}
+
+void QtWindowControls::ClearHostList() {
+    if (MainWindow* window = Live()) {
+        window->List()->ClearHostList();
+    }
+}
+
+std::int32_t QtWindowControls::AppendHostRow(const Text& title, std::int32_t icon) {
+    MainWindow* window = Live();
+    return window == nullptr ? 0 : window->List()->AppendHostRow(title, icon);
+}
+
+std::int32_t QtWindowControls::HostRowCount() {
+    MainWindow* window = Live();
+    return window == nullptr ? 0 : window->List()->HostRowCount();
+}
+
+void QtWindowControls::SetHostCell(std::int32_t row, std::int32_t column, const Text& text) {
+    if (MainWindow* window = Live()) {
+        window->List()->SetHostCell(row, column, text);
+    }
+}
+
+std::int32_t QtWindowControls::ReadProgressPosition() {
+    MainWindow* window = Live();
+    return window == nullptr ? 0 : window->Progress()->ReadPosition();
+}
+
+void QtWindowControls::WriteProgressPosition(std::int32_t position) {
+    if (MainWindow* window = Live()) {
+        window->Progress()->WritePosition(position);
+    }
+}
+
+void QtWindowControls::WriteProgressMaximum(std::int32_t maximum) {
+    if (MainWindow* window = Live()) {
+        window->Progress()->WriteMaximum(maximum);
+    }
+}
+
+}  // namespace pelnor

@@ -1,1 +1,47 @@
-// placeholder
+#include "ui/start_program.h"
+
+#include <QApplication>
+#include <cfenv>
+#include <cstdlib>
+
+#include "scan/scan.h"
+#include "ui/main_window.h"
+
+namespace pelnor {
+
+std::int32_t RunMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
+                           const std::function<void(MainWindow&)>& shown) {
+    CreateScanGlobals();
+    // Registered once, however often this runs; it releases the globals when
+    // the process ends in order.
+    static const bool registered = std::atexit(ReleaseScanGlobals) == 0;
+    static_cast<void>(registered);
+
+    MainWindow window(echo, addresses, events);
+    window.show();
+    window.Centre();
+    if (shown) {
+        shown(window);
+    }
+    // Closing the window, the program's last one, ends the loop.
+    if (!window.isVisible()) {
+        return 0;
+    }
+    QApplication::exec();
+    return 0;
+}
+
+std::int32_t RunMainWindow(const std::function<void(MainWindow&)>& shown) {
+    return RunMainWindow(SystemEchoPort(), SystemAddressPort(), SystemEventPort(), shown);
+}
+
+std::int32_t StartProgram(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // Reals are rounded to nearest; the conversions that truncate do it
+    // themselves.
+    std::fesetround(FE_TONEAREST);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return RunMainWindow();
+}
+
+}  // namespace pelnor

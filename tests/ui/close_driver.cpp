@@ -1,0 +1,71 @@
+// Test driver: the program's window on the system ports, told what to do by
+// its arguments. It writes lab addresses into the boxes, starts a sweep
+// ("sweep") or a ping series ("ping"), closes the window after the given
+// milliseconds and prints each probe and how many went to a host before the
+// process ends.
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <string>
+
+#include "scan/scan.h"
+#include "ui/main_window.h"
+#include "ui/start_program.h"
+
+namespace {
+
+class CountingEcho : public pelnor::EchoPort {
+  public:
+    std::int32_t EchoProbe(const pelnor::Text& hostText, std::int32_t timeoutMs) override {
+        // Once the window is gone its boxes read empty, and an empty host
+        // name fails before anything is sent.
+        if (!hostText.empty()) {
+            ++probes;
+        }
+        const std::int32_t result = pelnor::SystemEchoPort().EchoProbe(hostText, timeoutMs);
+        std::printf("probe %s %d -> %d\n", hostText.c_str(), timeoutMs, result);
+        return result;
+    }
+    bool LastProbeLackedPermission() override {
+        return pelnor::SystemEchoPort().LastProbeLackedPermission();
+    }
+    int probes = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s sweep|ping FIRST LAST CLOSE_MS\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const std::string first = argv[2];
+    const std::string last = argv[3];
+    const int closeAfterMs = std::stoi(argv[4]);
+
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    CountingEcho echo;
+    const int result = pelnor::RunMainWindow(
+        echo, pelnor::SystemAddressPort(), pelnor::SystemEventPort(),
+        [&](pelnor::MainWindow& window) {
+            pelnor::WindowControls& controls = window.Controls();
+            QPushButton* start = window.SearchButton();
+            if (mode == "sweep") {
+                controls.WriteText(pelnor::Control::起始地址, first);
+                controls.WriteText(pelnor::Control::终止地址, last);
+                controls.WriteText(pelnor::Control::延迟, "300");
+            } else {
+                controls.WriteText(pelnor::Control::网络地址, first);
+                controls.WriteText(pelnor::Control::连通次数, last);
+                start = window.PingButton();
+            }
+            QTimer::singleShot(0, start, [start] { start->click(); });
+            QTimer::singleShot(closeAfterMs, &window, [&window] { window.close(); });
+        });
+    std::printf("probes %d\n", echo.probes);
+    std::fflush(stdout);
+    return result;
+}

@@ -1,0 +1,197 @@
+// The real window in a lab network: sweeps, Stop, a ping series, and the
+// program closed in the middle of a sweep or a series.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+// moc cannot read the control names' identifiers; it needs none of these.
+#ifndef Q_MOC_RUN
+#include "core/text_codec.h"
+#include "scan/scan.h"
+#include "tests/lab/lab.h"
+#include "tests/ui/ui_fakes.h"
+#include "ui/address_box.h"
+#include "ui/edit_box.h"
+#include "ui/host_list.h"
+#include "ui/main_window.h"
+#endif
+
+using namespace pelnor;
+
+namespace {
+
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+}  // namespace
+
+class LabTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<lab::Lab> lab_;
+    std::optional<lab::Lab::Entered> inScan_;
+    test::FakeAddresses addresses_;
+    std::unique_ptr<MainWindow> window_;
+
+    MainWindow& W() { return *window_; }
+    void Type(QWidget* target, const QString& keys) {
+        target->setFocus();
+        QTest::keyClicks(target, keys);
+    }
+    void TypeAddress(AddressBox* box, const QString& address);
+
+  private slots:
+    void initTestCase() {
+        if (auto why = lab::Lab::Available()) {
+            QSKIP(qPrintable(QStringLiteral("no lab network: ") + Q(*why)));
+        }
+        std::string error;
+        lab_ = lab::Lab::Create({}, &error);
+        QVERIFY2(lab_ != nullptr, error.c_str());
+        // This thread, and so every probe of the window, now lives in the lab.
+        inScan_.emplace(lab_->EnterScan());
+        CreateScanGlobals();
+        addresses_.addresses = {lab::HostAddress(9)};
+    }
+
+    void cleanupTestCase() {
+        if (lab_ != nullptr) {
+            ReleaseScanGlobals();
+        }
+        inScan_.reset();
+        lab_.reset();
+    }
+
+    void init() {
+        window_ = std::make_unique<MainWindow>(SystemEchoPort(), addresses_, SystemEventPort());
+        W().show();
+        W().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&W()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void sweepListsEveryHost() {
+        // 10.77.0.12 .. 16 answer, 17 .. 20 are silent.
+        TypeAddress(W().StartBox(), QStringLiteral("10.77.0.12"));
+        TypeAddress(W().EndBox(), QStringLiteral("10.77.0.20"));
+        W().DelayBox()->selectAll();
+        Type(W().DelayBox(), QStringLiteral("200"));
+        QTest::mouseClick(W().OnlyAnswering(), Qt::LeftButton);
+        QVERIFY(!W().OnlyAnswering()->isChecked());
+
+        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
+        QTRY_COMPARE(W().StatusLine()->text(), QStringLiteral("搜索完成，此次搜索主机数：9。"));
+        HostList* list = W().List();
+        QCOMPARE(list->rowCount(), 9);
+        for (int row = 0; row < 9; ++row) {
+            const int last = 12 + row;
+            QCOMPARE(list->item(row, 0)->text(), QStringLiteral("10.77.0.%1").arg(last));
+            const bool answers = last <= 16;
+            QCOMPARE(list->RowIcon(row), answers ? 0 : 1);
+            QVERIFY(!list->item(row, 0)->icon().isNull());
+            bool number = false;
+            const int time = list->item(row, 1)->text().toInt(&number);
+            QVERIFY(number);
+            QVERIFY2(answers ? time >= 0 : time == -1, qPrintable(list->item(row, 1)->text()));
+        }
+        QVERIFY(W().SearchButton()->isEnabled());
+        QVERIFY(W().PingButton()->isEnabled());
+        QVERIFY(!W().StopButton()->isEnabled());
+        QCOMPARE(W().Progress()->value(), W().Progress()->minimum());
+    }
+
+    void sweepOfOnlyAnsweringHosts() {
+        TypeAddress(W().StartBox(), QStringLiteral("10.77.0.14"));
+        TypeAddress(W().EndBox(), QStringLiteral("10.77.0.18"));
+        W().Controls().WriteText(Control::延迟, "200");
+        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
+        QTRY_COMPARE(W().StatusLine()->text(), QStringLiteral("搜索完成，在线主机数：3。"));
+        QCOMPARE(W().List()->rowCount(), 3);
+        QCOMPARE(W().List()->item(2, 0)->text(), QStringLiteral("10.77.0.16"));
+    }
+
+    void stopDuringSweep() {
+        // Silent addresses only; Stop is clicked while the sweep runs.
+        TypeAddress(W().StartBox(), QStringLiteral("10.77.0.100"));
+        TypeAddress(W().EndBox(), QStringLiteral("10.77.0.200"));
+        W().Controls().WriteText(Control::延迟, "100");
+        W().OnlyAnswering()->setChecked(false);
+        QTimer::singleShot(350, W().StopButton(),
+                           [this] { QTest::mouseClick(W().StopButton(), Qt::LeftButton); });
+        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
+        QTRY_VERIFY(
+            W().StatusLine()->text().startsWith(QStringLiteral("已经停止，此次搜索主机数：")));
+        const int rows = W().List()->rowCount();
+        QVERIFY2(rows >= 2 && rows < 101, qPrintable(QString::number(rows)));
+        QCOMPARE(W().StatusLine()->text(),
+                 QStringLiteral("已经停止，此次搜索主机数：%1。").arg(rows));
+        QVERIFY(W().SearchButton()->isEnabled());
+        QVERIFY(!W().StopButton()->isEnabled());
+    }
+
+    void pingSeries() {
+        W().HostBox()->selectAll();
+        Type(W().HostBox(), Q(lab::HostAddress(3)));
+        W().CountBox()->selectAll();
+        Type(W().CountBox(), QStringLiteral("4"));
+        QTest::mouseClick(W().PingButton(), Qt::LeftButton);
+        QTRY_VERIFY(
+            W().StatusLine()->text().startsWith(QStringLiteral("完成Ping操作：共4次，平均：")));
+        QVERIFY(W().StatusLine()->text().endsWith(QStringLiteral("ms。")));
+        QCOMPARE(W().Controls().ReadProgressPosition(), 1);
+        QVERIFY(W().PingButton()->isEnabled());
+        QVERIFY(W().SearchButton()->isEnabled());
+    }
+
+    void closingTheProgram_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<int>("maxProbes");
+        // 300 ms per silent address: the whole range would take half a minute.
+        QTest::newRow("during a sweep") << "sweep"
+                                        << "10.77.0.100"
+                                        << "10.77.0.200" << 6;
+        // Each request to a silent host waits 10 s; the series stops after one.
+        QTest::newRow("during a ping series") << "ping" << Q(lab::HostAddress(250)) << "5" << 1;
+    }
+
+    void closingTheProgram() {
+        QFETCH(QString, mode);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QFETCH(int, maxProbes);
+        QElapsedTimer clock;
+        clock.start();
+        const lab::RunResult run =
+            lab_->ExecIn(lab::Ns::Scan, {PELNOR_CLOSE_DRIVER, mode.toStdString(),
+                                         first.toStdString(), last.toStdString(), "800"});
+        qInfo("%s ended after %lld ms", qPrintable(mode), static_cast<long long>(clock.elapsed()));
+        QVERIFY2(run.exitCode == 0, run.output.c_str());
+        const QString output = Q(run.output);
+        const qsizetype at = output.indexOf(QStringLiteral("probes "));
+        QVERIFY2(at >= 0, run.output.c_str());
+        const int probes = output.mid(at + 7).split(QChar('\n')).first().toInt();
+        QVERIFY2(probes >= 1 && probes <= maxProbes, run.output.c_str());
+    }
+};
+
+void LabTest::TypeAddress(AddressBox* box, const QString& address) {
+    W().Controls().WriteText(box == W().StartBox() ? Control::起始地址 : Control::终止地址, "");
+    box->setFocus(Qt::TabFocusReason);
+    // Each key goes where the focus is: the box moves on from field to field.
+    for (QChar c : address) {
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    }
+    W().DelayBox()->setFocus();
+    QCOMPARE(box->ReadText(), Utf8ToText(address.toStdString()));
+}
+
+QTEST_MAIN(LabTest)
+#include "lab_test.moc"

@@ -1,0 +1,618 @@
+// The main window: layout, initial state, input rules, address boxes, the
+// progress bar, access keys and closing during a sweep, on fake ports.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+// moc cannot read the control names' identifiers; it needs none of these.
+#ifndef Q_MOC_RUN
+#include "core/text_codec.h"
+#include "scan/scan.h"
+#include "tests/ui/ui_fakes.h"
+#include "ui/address_box.h"
+#include "ui/edit_box.h"
+#include "ui/host_list.h"
+#include "ui/main_window.h"
+#endif
+
+using namespace pelnor;
+
+namespace {
+
+QString Q(const Text& text) {
+    return QString::fromUtf8(TextToUtf8(text));
+}
+Text T(const QString& text) {
+    return Utf8ToText(text.toStdString());
+}
+
+// The control that holds the focus; a field stands for its address box.
+QString FocusedControl() {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr) {
+        return {};
+    }
+    if (qobject_cast<AddressField*>(focus) != nullptr) {
+        focus = focus->parentWidget();
+    }
+    return focus->objectName();
+}
+
+// Keys for the address box: '\b' Backspace, '<' Left, '>' Right, others typed.
+void TypeIntoFocus(const QString& keys) {
+    for (QChar c : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus != nullptr);
+        if (c == QChar('\b')) {
+            QTest::keyClick(focus, Qt::Key_Backspace);
+        } else if (c == QChar('<')) {
+            QTest::keyClick(focus, Qt::Key_Left);
+        } else if (c == QChar('>')) {
+            QTest::keyClick(focus, Qt::Key_Right);
+        } else {
+            QTest::keyClicks(focus, QString(c));
+        }
+    }
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    test::FakeEcho echo_;
+    test::FakeAddresses addresses_;
+    std::unique_ptr<MainWindow> window_;
+
+    MainWindow& W() { return *window_; }
+    template <typename T>
+    T* Find(const QString& name) {
+        return W().findChild<T*>(name);
+    }
+
+  private slots:
+    void initTestCase() { CreateScanGlobals(); }
+    void cleanupTestCase() { ReleaseScanGlobals(); }
+
+    void init() {
+        echo_ = test::FakeEcho();
+        window_ = std::make_unique<MainWindow>(echo_, addresses_, SystemEventPort());
+        W().show();
+        W().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&W()));
+    }
+    void cleanup() { window_.reset(); }
+
+    void layout_data() {
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("place");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("edit");
+        const QString window = QStringLiteral("Pelnor");
+        const QString panel = QStringLiteral("面板");
+        struct Row {
+            const char* name;
+            QString parent;
+            QRect place;
+            const char* text;
+            bool edit;
+        };
+        const Row rows[] = {
+            {"提示1", window, {8, 10, 56, 24}, "起始地址：", false},
+            {"起始地址", window, {67, 11, 100, 20}, "192.0.2.1", false},
+            {"揭示2", window, {173, 9, 56, 24}, "终止地址：", false},
+            {"终止地址", window, {231, 10, 100, 20}, "192.0.2.255", false},
+            {"标签1", window, {338, 8, 56, 24}, "延迟(ms)：", false},
+            {"延迟", window, {400, 9, 40, 20}, "100", true},
+            {"面板", window, {8, 40, 440, 208}, "操作面板", false},
+            {"列表", panel, {15, 23, 409, 121}, "", false},
+            {"显示在线主机", panel, {16, 150, 112, 24}, "只显示在线主机", false},
+            {"在线主机数", panel, {144, 149, 232, 24}, "本机IP：192.0.2.23", false},
+            {"进度", panel, {8, 181, 424, 17}, "", false},
+            {"网络地址", window, {8, 257, 280, 20}, "www.example.com", true},
+            {"次数信息", window, {298, 257, 35, 24}, "次数：", false},
+            {"连通次数", window, {334, 257, 24, 20}, "3", true},
+            {"Ping", window, {368, 257, 75, 21}, "Ping(&P)", false},
+            {"版本", window, {8, 289, 232, 24}, "外部版本:v0.1.3 内部版本:2010.11.01.17", false},
+            {"搜索", window, {244, 291, 75, 21}, "搜索(&S)", false},
+            {"停止搜索", window, {327, 291, 75, 21}, "停止(&E)", false},
+            {"帮助", window, {408, 287, 32, 32}, "", false},
+        };
+        for (const Row& row : rows) {
+            QTest::newRow(row.name)
+                << row.parent << row.place << QString::fromUtf8(row.text) << row.edit;
+        }
+    }
+
+    void layout() {
+        QFETCH(QString, parent);
+        QFETCH(QRect, place);
+        QFETCH(QString, text);
+        QFETCH(bool, edit);
+        const QString name = QString::fromUtf8(QTest::currentDataTag());
+        auto* control = Find<QWidget>(name);
+        QVERIFY2(control != nullptr, qPrintable(name));
+        QCOMPARE(control->parentWidget()->objectName(), parent);
+        QVERIFY(control->isVisible());
+        if (edit) {
+            // A one-line box is at least its font's height plus two edges.
+            place.setHeight(std::max(place.height(), control->fontMetrics().height() + 4));
+        }
+        QCOMPARE(control->geometry(), place);
+
+        QString shown;
+        if (auto* box = qobject_cast<AddressBox*>(control)) {
+            shown = Q(box->ReadText());
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            shown = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            shown = button->text();
+        } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
+            shown = line->text();
+        } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+            shown = group->title();
+        }
+        QCOMPARE(shown, text);
+        // Every control can be told apart by assistive tools.
+        QVERIFY2(!control->accessibleName().isEmpty() || !shown.isEmpty(), qPrintable(name));
+    }
+
+    void windowSettings() {
+        QCOMPARE(W().windowTitle(), QStringLiteral("Pelnor"));
+        QCOMPARE(W().size(), QSize(452, 330));
+        QCOMPARE(W().minimumSize(), W().maximumSize());
+        const Qt::WindowFlags flags = W().windowFlags();
+        QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowStaysOnTopHint));
+        QCOMPARE(W().windowType(), Qt::Window);
+        QVERIFY(!W().windowIcon().isNull());
+        // Centred by the classic outer size of 458 x 355.
+        const QRect desk = W().screen()->geometry();
+        QCOMPARE(W().pos(), QPoint(desk.left() + (desk.width() - 458) / 2,
+                                   desk.top() + (desk.height() - 355) / 2));
+    }
+
+    void initialState() {
+        QCOMPARE(Q(W().Controls().ReadText(Control::在线主机数)),
+                 QStringLiteral("本机IP：192.0.2.23"));
+        QVERIFY(!W().StopButton()->isEnabled());
+        QVERIFY(W().SearchButton()->isEnabled());
+        QVERIFY(W().PingButton()->isEnabled());
+        QVERIFY(W().OnlyAnswering()->isChecked());
+        QCOMPARE(W().Controls().IsChecked(Control::显示在线主机), 1);
+        QCOMPARE(W().Progress()->value(), W().Progress()->minimum());
+        QCOMPARE(W().Progress()->minimum(), 1);
+        QCOMPARE(W().Progress()->maximum(), 100);
+        QVERIFY(!W().Progress()->isTextVisible());
+        QCOMPARE(W().Controls().ReadProgressPosition(), 0);
+        QCOMPARE(W().List()->rowCount(), 0);
+        QVERIFY(W().List()->selectedItems().isEmpty());
+        QVERIFY(!W().HelpButton()->icon().isNull() || W().HelpButton()->isVisible());
+        for (auto* button : {W().PingButton(), W().SearchButton(), W().StopButton()}) {
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+        QCOMPARE(W().HelpButton()->focusPolicy() & Qt::TabFocus, 0);
+    }
+
+    void tabCycle() {
+        W().StartBox()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(FocusedControl(), QStringLiteral("起始地址"));
+        const QStringList forward = {"终止地址", "延迟", "列表", "显示在线主机", "网络地址",
+                                     "连通次数", "Ping", "搜索", "起始地址"};
+        for (const QString& expected : forward) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(FocusedControl(), expected);
+        }
+        // The disabled Stop button is skipped until it is enabled.
+        W().Controls().SetDisabled(Control::停止搜索, 0);
+        W().SearchButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(FocusedControl(), QStringLiteral("停止搜索"));
+        // Backwards from the third field of the end box leaves the box.
+        W().EndBox()->Field(2)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(FocusedControl(), QStringLiteral("起始地址"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(FocusedControl(), QStringLiteral("停止搜索"));
+    }
+
+    void typing_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("delay filters and stops at 5") << "延迟"
+                                                      << "12a.+-34567"
+                                                      << "12-34";
+        QTest::newRow("count filters and stops at 2") << "连通次数"
+                                                      << "x9.-7"
+                                                      << "9-";
+        QTest::newRow("host takes anything") << "网络地址"
+                                             << "Host-1.example/+a"
+                                             << "Host-1.example/+a";
+    }
+
+    void typing() {
+        QFETCH(QString, box);
+        QFETCH(QString, keys);
+        QFETCH(QString, expected);
+        auto* edit = Find<EditBox>(box);
+        edit->clear();
+        edit->setFocus();
+        QTest::keyClicks(edit, keys);
+        QCOMPARE(edit->text(), expected);
+    }
+
+    void typingLimitAndLongWrites() {
+        // 100 characters typed into the host box, the 101st refused.
+        auto* host = W().HostBox();
+        host->clear();
+        host->setFocus();
+        QTest::keyClicks(host, QString(101, QChar('h')));
+        QCOMPARE(host->text().size(), 100);
+        // Programs may write longer texts than typing allows; they come back whole,
+        // refuse more typing and may still shrink.
+        W().Controls().WriteText(Control::延迟, "2147483648");
+        QCOMPARE(W().Controls().ReadText(Control::延迟), Text("2147483648"));
+        W().DelayBox()->setFocus();
+        W().DelayBox()->end(false);
+        QTest::keyClick(W().DelayBox(), Qt::Key_1);
+        QCOMPARE(W().DelayBox()->text(), QStringLiteral("2147483648"));
+        QTest::keyClick(W().DelayBox(), Qt::Key_Backspace);
+        QCOMPARE(W().DelayBox()->text(), QStringLiteral("214748364"));
+        // The count box keeps what it holds; nothing rewrites it on leaving.
+        W().Controls().WriteText(Control::连通次数, "-0x");
+        W().CountBox()->setFocus();
+        W().HostBox()->setFocus();
+        QCOMPARE(W().CountBox()->text(), QStringLiteral("-0x"));
+        QCOMPARE(W().CountBox()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    }
+
+    void pasteIsNotFiltered() {
+        auto* delay = W().DelayBox();
+        delay->clear();
+        delay->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("ab"));
+        QTest::keyClick(delay, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(delay->text(), QStringLiteral("ab"));
+        // Leaving the box turns letters into its empty value.
+        W().HostBox()->setFocus();
+        QCOMPARE(delay->text(), QString());
+        // The length limit holds for pasting too.
+        delay->setFocus();
+        QApplication::clipboard()->setText(QStringLiteral("123456"));
+        QTest::keyClick(delay, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(delay->text(), QString());
+    }
+
+    void delayOnLeave_data() {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("expectedCaret");
+        QTest::newRow("above 32767") << "40000" << 2 << "32767" << 2;
+        QTest::newRow("below -32768") << "-40000" << 6 << "-32768" << 6;
+        QTest::newRow("leading zeros") << "007" << 1 << "7" << 1;
+        QTest::newRow("zero") << "0" << 1 << "" << 0;
+        QTest::newRow("minus zero") << "-0" << 2 << "" << 0;
+        QTest::newRow("letters") << "abc" << 3 << "" << 0;
+        QTest::newRow("digits then letters") << "12ab" << 1 << "12" << 1;
+        QTest::newRow("blanks first") << "  25" << 4 << "25" << 2;
+        QTest::newRow("unchanged keeps caret") << "250" << 1 << "250" << 1;
+        QTest::newRow("empty") << "" << 0 << "" << 0;
+        QTest::newRow("long number") << "99999999999" << 3 << "32767" << 3;
+    }
+
+    void delayOnLeave() {
+        QFETCH(QString, content);
+        QFETCH(int, caret);
+        QFETCH(QString, expected);
+        QFETCH(int, expectedCaret);
+        auto* delay = W().DelayBox();
+        delay->setText(content);
+        delay->setFocus();
+        delay->setCursorPosition(caret);
+        QTest::keyClick(delay, Qt::Key_Tab);
+        QCOMPARE(FocusedControl(), QStringLiteral("列表"));
+        QCOMPARE(delay->text(), expected);
+        QCOMPARE(delay->cursorPosition(), expectedCaret);
+    }
+
+    void windowKeys() {
+        // Esc does not close, Enter does not move the focus, F1 opens nothing.
+        auto* delay = W().DelayBox();
+        delay->setFocus();
+        const int windows = QApplication::topLevelWidgets().size();
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F1}) {
+            QTest::keyClick(delay, key);
+            QVERIFY(W().isVisible());
+            QCOMPARE(QApplication::focusWidget(), delay);
+        }
+        QTest::keyClick(&W(), Qt::Key_Escape);
+        QVERIFY(W().isVisible());
+        QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+        QVERIFY(echo_.calls.empty());
+    }
+
+    void addressWrite_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("plain") << "10.0.0.1"
+                               << "10.0.0.1";
+        QTest::newRow("above 255 blanks") << "10.0.0.300"
+                                          << "";
+        QTest::newRow("negative blanks") << "10.-1.0.1"
+                                         << "";
+        QTest::newRow("blanks around dots and ends") << "  10 . 0 .0. 1  "
+                                                     << "10.0.0.1";
+        QTest::newRow("fourth part cut at its digits") << "10.0.0.4.5"
+                                                       << "10.0.0.4";
+        QTest::newRow("part without digits reads 0") << "10.x.0.7"
+                                                     << "10.0.0.7";
+        QTest::newRow("too few dots") << "10.0.0"
+                                      << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void addressWrite() {
+        QFETCH(QString, written);
+        QFETCH(QString, read);
+        for (Control box : {Control::起始地址, Control::终止地址}) {
+            W().Controls().WriteText(box, "1.2.3.4");
+            W().Controls().WriteText(box, T(written));
+            QCOMPARE(Q(W().Controls().ReadText(box)), read);
+        }
+        if (read.isEmpty()) {
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(W().StartBox()->Field(i)->text(), QString());
+            }
+        }
+    }
+
+    void addressRead_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("all blank") << QStringList{"", "", "", ""} << "";
+        QTest::newRow("first two") << QStringList{"192", "168", "", ""} << "192.168.0.0";
+        QTest::newRow("last only") << QStringList{"", "", "", "40"} << "0.0.0.40";
+        QTest::newRow("leading zeros") << QStringList{"010", "0", "00", "7"} << "10.0.0.7";
+    }
+
+    void addressRead() {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, read);
+        for (int i = 0; i < 4; ++i) {
+            W().EndBox()->Field(i)->setText(fields.at(i));
+        }
+        QCOMPARE(Q(W().Controls().ReadText(Control::终止地址)), read);
+    }
+
+    void addressTyping_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("dots move on") << "10.0.0.1"
+                                      << "10.0.0.1";
+        QTest::newRow("third digit moves on") << "192168001020"
+                                              << "192.168.1.20";
+        QTest::newRow("above 255 on leaving") << "300.1.999.4"
+                                              << "255.1.255.4";
+        QTest::newRow("only digits") << "1a2+ 3"
+                                     << "12.3.0.0";
+        QTest::newRow("dot in empty field stays") << ".5"
+                                                  << "5.0.0.0";
+        QTest::newRow("backspace goes back") << "10.2\b\b\b7"
+                                             << "17.0.0.0";
+        QTest::newRow("arrows cross fields") << "1.2<<9>>8"
+                                             << "19.28.0.0";
+        QTest::newRow("fourth field keeps three") << "1.2.3.1234"
+                                                  << "1.2.3.123";
+    }
+
+    void addressTyping() {
+        QFETCH(QString, keys);
+        QFETCH(QString, read);
+        W().Controls().WriteText(Control::起始地址, "");
+        W().StartBox()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), W().StartBox()->Field(0));
+        TypeIntoFocus(keys);
+        W().DelayBox()->setFocus();
+        QCOMPARE(Q(W().Controls().ReadText(Control::起始地址)), read);
+    }
+
+    void addressFieldsAreNamedAndMarked() {
+        for (int i = 0; i < 4; ++i) {
+            AddressField* field = W().StartBox()->Field(i);
+            QVERIFY(!field->accessibleName().isEmpty());
+            QVERIFY(field->property("pelnorAddressField").toBool());
+            QCOMPARE(field->focusPolicy() & Qt::TabFocus, 0);
+        }
+        QCOMPARE(W().StartBox()->accessibleName(), QStringLiteral("起始地址"));
+        // Pasting letters into a field is refused; it holds digits only.
+        AddressField* first = W().StartBox()->Field(0);
+        first->setFocus();
+        first->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("x1"));
+        QTest::keyClick(first, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(first->text(), QStringLiteral("192"));
+    }
+
+    void progress_data() {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("maximum 0, position 1") << 0 << 1 << 1 << true << false;
+        QTest::newRow("position 0") << 100 << 0 << 0 << true << false;
+        QTest::newRow("position past maximum") << 254 << 300 << 300 << false << true;
+        QTest::newRow("above 32767") << 100 << 40000 << 32767 << false << true;
+        QTest::newRow("negative") << 100 << -5 << 0 << true << false;
+        QTest::newRow("maximum above 32767") << 70000 << 32767 << 32767 << false << true;
+        QTest::newRow("negative maximum") << -3 << 0 << 0 << true << false;
+        QTest::newRow("maximum 1") << 1 << 1 << 1 << true << false;
+        QTest::newRow("half way") << 101 << 51 << 51 << false << false;
+    }
+
+    void progress() {
+        QFETCH(int, maximum);
+        QFETCH(int, position);
+        QFETCH(int, read);
+        QFETCH(bool, empty);
+        QFETCH(bool, full);
+        W().Controls().WriteProgressMaximum(maximum);
+        W().Controls().WriteProgressPosition(position);
+        QCOMPARE(W().Controls().ReadProgressPosition(), read);
+        const QProgressBar* bar = W().Progress();
+        // Never the busy indicator of an empty range.
+        QVERIFY(bar->maximum() > bar->minimum());
+        QCOMPARE(bar->value() == bar->minimum(), empty);
+        QCOMPARE(bar->value() == bar->maximum(), full);
+    }
+
+    void accessKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("disabled");
+        QTest::addColumn<int>("probes");
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Alt+S searches") << int(Qt::Key_S) << alt << "" << 3;
+        QTest::newRow("Alt+S on a disabled Search") << int(Qt::Key_S) << alt << "搜索" << 0;
+        QTest::newRow("Ctrl+Alt+S") << int(Qt::Key_S) << int(alt | Qt::ControlModifier) << "" << 0;
+        QTest::newRow("Shift+Alt+S") << int(Qt::Key_S) << int(alt | Qt::ShiftModifier) << "" << 0;
+        QTest::newRow("Alt+P pings") << int(Qt::Key_P) << alt << "" << 2;
+        QTest::newRow("Alt+P on a disabled Ping") << int(Qt::Key_P) << alt << "Ping" << 0;
+        QTest::newRow("S alone types") << int(Qt::Key_S) << 0 << "" << 0;
+    }
+
+    void accessKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, disabled);
+        QFETCH(int, probes);
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.3");
+        W().Controls().WriteText(Control::连通次数, "2");
+        W().Controls().WriteText(Control::网络地址, "192.0.2.9");
+        if (!disabled.isEmpty()) {
+            Find<QWidget>(disabled)->setEnabled(false);
+        }
+        W().HostBox()->setFocus();
+        QTest::keyClick(W().HostBox(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(static_cast<int>(echo_.calls.size()), probes);
+    }
+
+    void stopKey() {
+        // Alt+E presses Stop only while it is enabled.
+        RunFlag = 1;
+        W().StartBox()->Field(1)->setFocus();
+        QTest::keyClick(W().StartBox()->Field(1), Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(RunFlag, 1);
+        W().Controls().SetDisabled(Control::停止搜索, 0);
+        QTest::keyClick(W().StartBox()->Field(1), Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(RunFlag, 0);
+    }
+
+    void stopDuringSweepByMouse() {
+        // Stop pressed while the second address is probed: the third is still
+        // probed, then the sweep ends with its stopped summary.
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.9");
+        W().OnlyAnswering()->setChecked(false);
+        echo_.onProbe = [this](int call) {
+            if (call == 2) {
+                QTimer::singleShot(0, this,
+                                   [this] { QTest::mouseClick(W().StopButton(), Qt::LeftButton); });
+            }
+        };
+        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
+        QCOMPARE(echo_.calls.size(), std::size_t{3});
+        QCOMPARE(W().List()->rowCount(), 3);
+        QCOMPARE(W().StatusLine()->text(), QStringLiteral("已经停止，此次搜索主机数：3。"));
+        QVERIFY(W().SearchButton()->isEnabled());
+        QVERIFY(!W().StopButton()->isEnabled());
+        QCOMPARE(W().List()->RowIcon(0), 1);
+        QCOMPARE(W().List()->item(2, 1)->text(), QStringLiteral("-1"));
+    }
+
+    void movingByPresses() {
+        QSignalSpy moves(&W(), &MainWindow::moveRequested);
+        for (const char* name : {"提示1", "在线主机数", "版本", "面板", "进度"}) {
+            auto* target = Find<QWidget>(QString::fromUtf8(name));
+            QTest::mousePress(target, Qt::LeftButton, {}, QPoint(3, target->height() - 3));
+            QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(3, target->height() - 3));
+        }
+        QTest::mousePress(&W(), Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(moves.size(), 6);
+        for (QWidget* other :
+             {static_cast<QWidget*>(W().DelayBox()), static_cast<QWidget*>(W().StartBox()),
+              static_cast<QWidget*>(W().OnlyAnswering())}) {
+            QTest::mousePress(other, Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(other, Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        QTest::mousePress(&W(), Qt::RightButton, {}, QPoint(2, 2));
+        QCOMPARE(moves.size(), 6);
+    }
+
+    void closingDuringSweep() {
+        // The window is closed while the sweep waits in its pump before the
+        // third probe: that probe is still sent, then the sweep ends, and
+        // nothing is written to the closed window.
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.20");
+        W().OnlyAnswering()->setChecked(false);
+        echo_.onProbe = [this](int call) {
+            if (call == 2) {
+                QTimer::singleShot(0, &W(), [this] { W().close(); });
+            }
+        };
+        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
+        QCOMPARE(echo_.calls.size(), std::size_t{3});
+        QVERIFY(!W().isVisible());
+        QCOMPARE(RunFlag, 0);
+        QCOMPARE(W().List()->rowCount(), 2);
+        QVERIFY(!W().SearchButton()->isEnabled());
+        QCOMPARE(W().Controls().ReadText(Control::延迟), Text());
+        QCOMPARE(W().Controls().HostRowCount(), 0);
+        QCOMPARE(W().Controls().ReadProgressPosition(), 0);
+    }
+
+    void controlsOutliveTheWindow() {
+        auto* doomed = new MainWindow(echo_, addresses_, SystemEventPort());
+        QtWindowControls controls(doomed);
+        controls.WriteText(Control::在线主机数, "x");
+        QCOMPARE(controls.ReadText(Control::在线主机数), Text("x"));
+        delete doomed;
+        controls.WriteText(Control::在线主机数, "y");
+        controls.SetDisabled(Control::搜索, 1);
+        controls.AppendHostRow("10.0.0.1", 0);
+        controls.SetHostCell(0, 1, "1");
+        controls.WriteProgressPosition(5);
+        QCOMPARE(controls.ReadText(Control::在线主机数), Text());
+        QCOMPARE(controls.IsChecked(Control::显示在线主机), 0);
+    }
+
+    void textsCrossTheEdgeLosslessly() {
+        // Code page texts reach the controls as Unicode and come back byte for byte.
+        const Text status = Utf8ToText("已经停止，在线主机数：5。€");
+        W().Controls().WriteText(Control::在线主机数, status);
+        QCOMPARE(W().StatusLine()->text(), QStringLiteral("已经停止，在线主机数：5。€"));
+        QCOMPARE(W().Controls().ReadText(Control::在线主机数), status);
+        W().Controls().WriteText(Control::网络地址, Utf8ToText("主机.例子"));
+        QCOMPARE(W().Controls().ReadText(Control::网络地址), Utf8ToText("主机.例子"));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

@@ -1,0 +1,121 @@
+#include "ui/edit_box.h"
+
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QValidator>
+#include <algorithm>
+#include <cstdint>
+
+namespace pelnor {
+namespace {
+
+// Refuses user edits that make the text longer than the limit, unless they
+// shorten a longer text; the box's own writes pass. QLineEdit::setMaxLength would also cut
+// programmatic texts, which must come through whole.
+class LengthLimit : public QValidator {
+  public:
+    LengthLimit(QLineEdit& edit, int limit, const bool& writing)
+        : QValidator(&edit), limit_(limit), writing_(writing) {
+        // While a new text is validated the line edit already holds it, so
+        // the length before the edit is kept here.
+        connect(&edit, &QLineEdit::textChanged, this,
+                [this](const QString& text) { lastLength_ = text.size(); });
+    }
+
+    State validate(QString& input, int&) const override {
+        const bool fits = input.size() <= limit_ || input.size() < lastLength_;
+        return writing_ || fits ? Acceptable : Invalid;
+    }
+
+  private:
+    int limit_;
+    const bool& writing_;
+    qsizetype lastLength_ = 0;
+};
+
+bool IsBlank(QChar c) {
+    return c == QChar(' ') || (c >= QChar('\t') && c <= QChar('\r'));
+}
+
+}  // namespace
+
+EditBox::EditBox(const QString& name, QString accepted, int typingLimit, QWidget* parent)
+    : QLineEdit(parent), accepted_(std::move(accepted)), typingLimit_(typingLimit) {
+    setObjectName(name);
+    setAccessibleName(name);
+    setValidator(new LengthLimit(*this, typingLimit, writing_));
+    // The selection does not show while the window is inactive; QLineEdit
+    // drops it anyway when the focus moves to another control.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Inactive, QPalette::Base));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Inactive, QPalette::Text));
+    setPalette(colours);
+}
+
+QString EditBox::ShortIntegerText(const QString& content) {
+    qsizetype at = 0;
+    while (at < content.size() && IsBlank(content.at(at))) {
+        ++at;
+    }
+    bool negative = false;
+    if (at < content.size() && (content.at(at) == QChar('-') || content.at(at) == QChar('+'))) {
+        negative = content.at(at) == QChar('-');
+        ++at;
+    }
+    std::int64_t value = 0;
+    for (; at < content.size() && content.at(at) >= QChar('0') && content.at(at) <= QChar('9');
+         ++at) {
+        value = std::min<std::int64_t>(value * 10 + (content.at(at).unicode() - '0'), 1'000'000);
+    }
+    value = std::clamp<std::int64_t>(negative ? -value : value, -32768, 32767);
+    return value == 0 ? QString() : QString::number(value);
+}
+
+void EditBox::WriteContent(const QString& content) {
+    writing_ = true;
+    setText(content);
+    writing_ = false;
+}
+
+bool EditBox::Accepts(const QString& typed) const {
+    if (accepted_.isEmpty()) {
+        return true;
+    }
+    return std::all_of(typed.begin(), typed.end(),
+                       [this](QChar c) { return c < QChar(32) || accepted_.contains(c); });
+}
+
+void EditBox::keyPressEvent(QKeyEvent* event) {
+    const QString typed = event->text();
+    const bool command = (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
+    if (!command && !typed.isEmpty() && !Accepts(typed)) {
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void EditBox::inputMethodEvent(QInputMethodEvent* event) {
+    if (!Accepts(event->commitString())) {
+        QInputMethodEvent none;
+        QLineEdit::inputMethodEvent(&none);
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+void EditBox::focusOutEvent(QFocusEvent* event) {
+    if (shortIntegerOnLeave_ && event->reason() != Qt::PopupFocusReason) {
+        const QString value = ShortIntegerText(text());
+        if (value != text()) {
+            const int caret = cursorPosition();
+            WriteContent(value);
+            setCursorPosition(std::min<int>(caret, static_cast<int>(value.size())));
+        }
+    }
+    QLineEdit::focusOutEvent(event);
+}
+
+}  // namespace pelnor

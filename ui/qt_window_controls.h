@@ -1,0 +1,39 @@
+// WindowControls on the real main window. Once the window has been closed
+// or destroyed, writes are skipped and reads give the empty text or 0, so a
+// sweep that was running when the user closed the window ends quietly.
+#pragma once
+
+#include <QPointer>
+
+#include "scan/window_controls.h"
+
+namespace pelnor {
+
+class MainWindow;
+
+class QtWindowControls : public WindowControls {
+  public:
+    explicit QtWindowControls(MainWindow* window);
+
+    Text ReadText(Control control) override;
+    void WriteText(Control control, const Text& text) override;
+    void SetDisabled(Control control, std::int32_t disabled) override;
+    std::int32_t IsChecked(Control control) override;
+
+    void ClearHostList() override;
+    std::int32_t AppendHostRow(const Text& title, std::int32_t icon) override;
+    std::int32_t HostRowCount() override;
+    void SetHostCell(std::int32_t row, std::int32_t column, const Text& text) override;
+
+    std::int32_t ReadProgressPosition() override;
+    void WriteProgressPosition(std::int32_t position) override;
+    void WriteProgressMaximum(std::int32_t maximum) override;
+
+  private:
+    // The window while it is there to be seen, else null.
+    MainWindow* Live() const;
+
+    QPointer<MainWindow> window_;
+};
+
+}  // namespace pelnor

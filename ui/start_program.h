@@ -1,0 +1,27 @@
+// The program's start and exit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace pelnor {
+
+class AddressPort;
+class EchoPort;
+class EventPort;
+class MainWindow;
+
+// The main routine: the toolkit, the scan globals and their release at exit,
+// the main window and the main loop. Gives 0 once the loop has ended. Only
+// Qt's own arguments (such as -platform) are looked at.
+std::int32_t StartProgram(int argc, char** argv);
+
+// Everything after the toolkit: the scan globals, the exit routine, the main
+// window on the system ports, and the main loop. `shown` runs once the window
+// is shown, before the loop starts (test drivers use it).
+std::int32_t RunMainWindow(const std::function<void(MainWindow&)>& shown = {});
+// The same on the given ports.
+std::int32_t RunMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
+                           const std::function<void(MainWindow&)>& shown = {});
+
+}  // namespace pelnor

@@ -176,6 +176,9 @@ std::string HostAddress(int lastPart) {
 std::string UnreachableAddress(int lastPart) {
     return "10.78.0." + std::to_string(lastPart);
 }
+std::string UnreachableRouteAddress(int lastPart) {
+    return "10.78.1." + std::to_string(lastPart);
+}
 
 std::optional<std::string> Lab::Available() {
     static const std::optional<std::string> reason = CheckAvailable();
@@ -252,7 +255,13 @@ bool Lab::Build(const LabOptions& options, std::string* error) {
     router += "link add name r1 type veth peer name h0 netns " + NetnsPath(Ns::Hosts) + "\n";
     router += "addr add 10.77.0.254/24 dev r1\n";
     router += "link set r1 up\n";
-    router += "route add unreachable 10.78.0.0/24\n";
+    // 10.78.0.0/24: a link where nobody answers ARP, with one quick ARP try,
+    // so that each request comes back as host unreachable within ~10 ms and
+    // free of the kernel's machine-wide rate limit on unreachable routes.
+    router += "link add name u0 type veth peer name u1 netns " + NetnsPath(Ns::Hosts) + "\n";
+    router += "addr add 10.78.0.254/24 dev u0\n";
+    router += "link set u0 up\n";
+    router += "route add unreachable 10.78.1.0/24\n";
     for (int i = options.answeringHosts + 1; i <= MaxHosts; ++i) {
         router +=
             "neigh replace " + HostAddress(i) + " lladdr " + NowhereMac + " dev r1 nud permanent\n";
@@ -264,12 +273,26 @@ bool Lab::Build(const LabOptions& options, std::string* error) {
         hosts += "addr add " + HostAddress(i) + "/24 dev h0\n";
     }
     hosts += "link set h0 up\n";
+    hosts += "link set u1 up\n";
     if (options.answeringHosts > 0) {
         hosts += "route add default via 10.77.0.254\n";
     }
     return Batch(Ns::Scan, scan, error) && Batch(Ns::Router, router, error) &&
-           Batch(Ns::Hosts, hosts, error) && WaitForLinks(Ns::Scan, 1, error) &&
-           WaitForLinks(Ns::Router, 2, error) && WaitForLinks(Ns::Hosts, 1, error);
+           Batch(Ns::Hosts, hosts, error) && QuickArpFailure(error) &&
+           WaitForLinks(Ns::Scan, 1, error) && WaitForLinks(Ns::Router, 3, error) &&
+           WaitForLinks(Ns::Hosts, 2, error);
+}
+
+bool Lab::QuickArpFailure(std::string* error) const {
+    const std::string neigh = "net/ipv4/neigh/u0/";
+    if (!WriteSysctl(Ns::Router, neigh + "mcast_solicit", "1") ||
+        !WriteSysctl(Ns::Router, neigh + "ucast_solicit", "0") ||
+        !WriteSysctl(Ns::Router, neigh + "app_solicit", "0") ||
+        !WriteSysctl(Ns::Router, neigh + "retrans_time_ms", "10")) {
+        *error = "cannot tune ARP on the unreachable link";
+        return false;
+    }
+    return true;
 }
 
 // A link that is up drops everything until the kernel's link watcher gives it

@@ -2,6 +2,7 @@
 // ICMP. Nothing here is ever routed to the machine's own network.
 //
 //   scan  s0 10.76.0.2/24 ── r0 10.76.0.1/24  router  r1 10.77.0.254/24 ── h0  hosts
+//                                                     u0 10.78.0.254/24 ── u1  (no address)
 //
 // - scan: where the code under test runs (EnterScan, ForkIn, ExecIn). It has
 //   loopback up, routes to 10.77.0.0/16 and 10.78.0.0/16 via the router and
@@ -13,8 +14,14 @@
 // - 10.77.0.N+1 .. 10.77.0.253 are silent: the router has static neighbour
 //   entries for them pointing at a MAC that nobody owns, so requests vanish
 //   without an ARP failure (which would come back as "host unreachable").
-// - 10.78.0.0/24 is an unreachable route in the router: every request there
-//   is answered by an ICMP destination unreachable from 10.76.0.1.
+// - 10.78.0.0/24 lies on a router link where nobody answers ARP and the
+//   router asks only once: every request there is answered within ~10 ms by
+//   an ICMP host unreachable from the router, as often as it is sent.
+// - 10.78.1.0/24 is an `ip route add unreachable` route: also host
+//   unreachable, at once, but the kernel limits those errors machine-wide
+//   (net.ipv4.route.error_cost/error_burst, not per namespace: about five,
+//   then one a second; errors sent to 10.78.0.0/24 use up the same
+//   allowance), so sweeps should use 10.78.0.0/24.
 // - IPv6 is off and ICMP rate limits are lifted in all three, so packet
 //   counters count only what the test sent and errors are never dropped.
 //
@@ -50,8 +57,10 @@ inline constexpr int MaxHosts = 253;
 
 // 10.77.0.lastPart: answering up to answeringHosts, silent above.
 std::string HostAddress(int lastPart);
-// 10.78.0.lastPart: the router answers with destination unreachable.
+// 10.78.0.lastPart: the router answers every request with host unreachable.
 std::string UnreachableAddress(int lastPart);
+// 10.78.1.lastPart: an unreachable route; its errors are rate limited.
+std::string UnreachableRouteAddress(int lastPart);
 
 struct LabOptions {
     int answeringHosts = 16;  // 0 .. MaxHosts
@@ -100,6 +109,7 @@ class Lab {
     // Runs fn in a forked child inside the namespace; its result is the
     // child's exit status (-1 when it died by a signal). For code that must
     // change credentials or capabilities without touching the test process.
+    // Call it while the test runs no other threads (fork copies one thread).
     int ForkIn(Ns ns, const std::function<int()>& fn) const;
 
     // Writes a per-namespace sysctl, e.g. ("net/ipv4/ping_group_range", "0 0").
@@ -120,6 +130,7 @@ class Lab {
     bool Build(const LabOptions& options, std::string* error);
     bool Batch(Ns ns, const std::string& commands, std::string* error) const;
     bool WaitForLinks(Ns ns, int links, std::string* error) const;
+    bool QuickArpFailure(std::string* error) const;
 
     int fds_[3] = {-1, -1, -1};
     int answeringHosts_ = 0;

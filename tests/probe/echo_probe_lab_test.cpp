@@ -333,3 +333,43 @@ TEST_F(LabTest, PermittedNetRawIsRaisedOnlyForTheSocket) {
 
 }  // namespace
 }  // namespace pelnor
+
+namespace pelnor {
+namespace {
+
+// The fixture itself, as sweeps will use it: every address of a full subnet
+// answers, and the unreachable route answers every probe without rate limit.
+TEST(LabFixture, FullSubnetAndUnreachableRouteAnswerEveryProbe) {
+    if (auto why = Lab::Available()) {
+        GTEST_SKIP() << *why;
+    }
+    std::string error;
+    const auto full = Lab::Create({lab::MaxHosts}, &error);
+    ASSERT_TRUE(full) << error;
+    auto inScan = full->EnterScan();
+    for (int last : {1, 128, lab::MaxHosts}) {
+        EXPECT_GE(EchoProbe(HostAddress(last), 2000), 0) << last;
+    }
+    int answered = 0;
+    for (int last = 1; last <= 40; ++last) {
+        answered += EchoProbe(UnreachableAddress(last), 2000) >= 0 ? 1 : 0;
+    }
+    EXPECT_EQ(answered, 40);
+}
+
+// A fresh lab: errors of the other unreachable subnet use up this route's allowance.
+TEST(LabFixture, UnreachableRouteAnswers) {
+    if (auto why = Lab::Available()) {
+        GTEST_SKIP() << *why;
+    }
+    std::string error;
+    const auto fresh = Lab::Create({}, &error);
+    ASSERT_TRUE(fresh) << error;
+    auto inScan = fresh->EnterScan();
+    const std::int32_t ms = EchoProbe(lab::UnreachableRouteAddress(5), 3000);
+    EXPECT_GE(ms, 0);
+    EXPECT_LT(ms, 1000);
+}
+
+}  // namespace
+}  // namespace pelnor

@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev libgl-dev
   libcap-dev libcap2-bin
   iproute2 procps util-linux
+  desktop-file-utils appstream dpkg-dev
+  clang
   fonts-wqy-zenhei
   "$@"
 )

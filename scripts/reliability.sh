@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Runs the fault tests, the fuzzers and the endurance run, and writes
+# docs/reliability.md from what they gave.
+# Usage: scripts/reliability.sh [fuzz seconds per target, default 30]
+# BUILD_DIR (default build) is the CMake build to use; it is configured and
+# the fault test targets are built when needed. Needs root for the lab tests
+# (they skip, and the table says so, elsewhere).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fuzz_seconds="${1:-30}"
+build="${BUILD_DIR:-build}"
+doc=docs/reliability.md
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target faults_responder faults_probe_test \
+  faults_scan_test faults_scan_driver faults_privilege_test >/dev/null
+
+# Test results, one "name status" a line.
+results="$build/reliability-results.txt"
+ctest_log="$build/reliability-ctest.log"
+ctest --test-dir "$build" -R '^faults\.' -E '^faults\.reliability_doc$' --output-on-failure \
+  >"$ctest_log" 2>&1 || true
+sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) .*[ *]\(Passed\|Failed\|Skipped\|Not Run\).*/\1 \2/p' \
+  "$ctest_log" >"$results"
+
+# The endurance figures.
+endurance=$("$build/tests/faults/faults_scan_test" --gtest_filter='Endurance.*' 2>&1 |
+  sed -n 's/^ENDURANCE //p' || true)
+field() { echo "$endurance" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+
+scripts/fuzz.sh "$fuzz_seconds" >/dev/null
+
+# One test's outcome: every CTest case of it passed, one failed, or all skipped.
+outcome() {
+  local suite="${1%%.*}" test="${1#*.}"
+  local lines
+  lines=$(grep -E "^faults\.([A-Za-z]+/)?$suite\.$test(/[A-Za-z0-9_]+)? " "$results" || true)
+  if [ -z "$lines" ]; then
+    echo "not run"
+  elif echo "$lines" | grep -qv -E ' (Passed|Skipped)$'; then
+    echo "**FAILED**"
+  elif echo "$lines" | grep -q ' Skipped$'; then
+    echo "skipped (no lab here)"
+  else
+    echo "passed"
+  fi
+}
+
+# fault | what Pelnor does | test (suite.test in tests/faults/)
+rows=$(
+  cat <<'EOF'
+Echo reply after a delay|its time (>= the delay)|ProbeUnderFaults.HostileAnswers
+Reply sent twice, the copy landing during the next probe|first copy taken; the next probe takes its own answer|ProbeUnderFaults.HostileAnswers
+Reply with IP options|its time|ProbeUnderFaults.HostileAnswers
+Destination unreachable quoting the request|counts as the answer, with its time|ProbeUnderFaults.HostileAnswers
+Destination unreachable with IP options in the outer header|counts as the answer|ProbeUnderFaults.HostileAnswers
+Reply with another identifier|ignored; -1 after the timeout|ProbeUnderFaults.HostileAnswers
+Reply with another sequence number|ignored; -1 after the timeout|ProbeUnderFaults.HostileAnswers
+Reply from another address of the target's host|ignored; -1 after the timeout|ProbeUnderFaults.HostileAnswers
+Reply with a bad checksum|ignored; -1 after the timeout|ProbeUnderFaults.HostileAnswers
+Reply cut to 4 bytes|ignored; -1 after the timeout|ProbeUnderFaults.HostileAnswers
+Unreachable quoting another sequence number|ignored; -1 after the timeout|ProbeUnderFaults.HostileAnswers
+Unreachable whose quoted header claims 60 bytes and carries 20|ignored, nothing read past the packet|ProbeUnderFaults.HostileAnswers
+Unreachable quoting only half of the echo header|ignored; -1 after the timeout|ProbeUnderFaults.HostileAnswers
+No answer at all|-1 after the timeout, not before|ProbeUnderFaults.HostileAnswers
+Reply (or error) later than the timeout|not credited to the next probe|ProbeUnderFaults.LateAnswerGoesToNobody
+Flood of strays (other id / other seq, every 0.2 ms)|the wait neither ends early nor overruns its deadline; the real answer still taken|ProbeUnderFaults.FloodOfStrays
+Unreachable, prohibit and blackhole routes; throw route; no route|-1 at once (EHOSTUNREACH, EACCES, EINVAL, ENETUNREACH)|ScanUnderFaults.FailedSendsGiveMinusOneAtOnce
+Link broadcast and 255.255.255.255|-1 at once (EACCES / ENETUNREACH)|ScanUnderFaults.FailedSendsGiveMinusOneAtOnce
+Route over a link that was set down|-1 at once (the route goes with the link)|ScanUnderFaults.FailedSendsGiveMinusOneAtOnce
+Link without carrier; neighbour that never answers ARP|-1 after the timeout (the send itself succeeds)|ScanUnderFaults.FailedSendsGiveMinusOneAtOnce
+Neighbour given up by ARP while a long wait runs (about 3 s)|the kernel's own "host unreachable" quotes the request and counts as an answer of about 3000 ms|ScanUnderFaults.NeighbourGivenUpByArpAnswersWithAnError
+Failed sends in the middle of a sweep|a row with -1 for that address alone, at once; the sweep goes on to its summary|ScanUnderFaults.SweepGoesOnPastFailedSends
+Only a file capability (cap_net_raw+p), ping sockets refused|sweep works; CapEff is 0 between probes (raised only to open the raw socket)|Privilege.FileCapabilityRaisedOnlyToOpenTheRawSocket
+Ping sockets allowed|no raw socket is opened, with or without the capability|Privilege.PingSocketPreferredWhereAllowed
+Neither ping sockets nor CAP_NET_RAW|sweep and series end with "无法发送Ping请求：系统不允许本程序使用ICMP。"|Privilege.NeitherSocketSaysSo
+20 sweeps of 255 addresses and a 500-request series|open descriptors and resident memory do not grow|Endurance.SweepsAndSeriesLeakNothing
+EOF
+)
+
+{
+  echo "# Reliability"
+  echo
+  echo "What Pelnor does under faults, bad input and hostile packets, and the test"
+  echo "that shows it. Written by \`scripts/reliability.sh\` from a run on $(date -u +%Y-%m-%d)"
+  echo "($(nproc) cores); \`faults.reliability_doc\` checks that every test named here exists."
+  echo
+  echo "The hostile packets come from \`tests/faults/responder.cpp\`, run in the lab's"
+  echo "hosts namespace with the kernel's own echo answers switched off. Each probe case"
+  echo "runs on the ping socket and on the raw socket."
+  echo
+  echo "| fault | outcome | test | result |"
+  echo "| --- | --- | --- | --- |"
+  while IFS='|' read -r fault what test; do
+    echo "| $fault | $what | \`faults.$test\` | $(outcome "$test") |"
+  done <<<"$rows"
+  echo
+  echo "## Fuzzing"
+  echo
+  echo "libFuzzer with ASan and UBSan (\`scripts/fuzz.sh\`), seeds in \`tests/fuzz/corpus/\`."
+  echo
+  echo "| target | checks | seconds | executions |"
+  echo "| --- | --- | --- | --- |"
+  while read -r target seconds runs; do
+    case "$target" in
+      icmp_reply) checks="no read past the packet; a Reply is from the target with our id and seq; a built reply is taken, with another seq it is not" ;;
+      text_to_int) checks="IntToText reads back; a non-digit after the number changes nothing" ;;
+      split_text) checks="never more parts than the maximum; the parts joined are the text's beginning" ;;
+      address_fields) checks="all four fields or none, each 0-255; write then read round-trips; the sweep's split gives 0 or 4 parts" ;;
+      *) checks="" ;;
+    esac
+    echo "| \`fuzz_$target\` | $checks | $seconds | $runs |"
+  done <build-fuzz/summary.txt
+  echo
+  echo "## Endurance"
+  echo
+  if [ -n "$endurance" ]; then
+    echo "$(field sweeps) sweeps of 10.77.0.1 to 10.77.0.255 with delay 20 ms ($(field answered) of 255"
+    echo "answering; .255 is the hosts link's broadcast), then one ping series of 500 requests:"
+    echo
+    echo "| after | open descriptors | resident memory (kB) |"
+    echo "| --- | --- | --- |"
+    echo "| first sweep | $(field fds_first) | $(field rss_first_kb) |"
+    echo "| last sweep | $(field fds_sweeps) | $(field rss_sweeps_kb) |"
+    echo "| ping series | $(field fds_series) | $(field rss_series_kb) |"
+  else
+    echo "Not run here (the lab needs root)."
+  fi
+} >"$doc"
+echo "reliability.sh: wrote $doc"
+bash tests/faults/check_reliability_doc.sh .
+if grep -q 'FAILED' "$doc"; then
+  exit 1
+fi

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
@@ -227,22 +229,29 @@ void AddressBox::resizeEvent(QResizeEvent* event) {
 void AddressBox::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        for (AddressField* field : fields_) {
-            field->setFont(font());
-        }
         PlaceFields();
     }
 }
 
 void AddressBox::PlaceFields() {
+    // Four fields of three digits and three dots share a narrow box: the
+    // fields drop QLineEdit's own side margins, and their font shrinks when
+    // "255" would not fit at the box's size.
     const QRect inside = contentsRect();
-    const int dotWidth = std::max(fontMetrics().horizontalAdvance(QChar('.')) + 2, 4);
-    const int fieldWidth = std::max((inside.width() - 3 * dotWidth) / 4, 1);
-    const int spare = inside.width() - 4 * fieldWidth - 3 * dotWidth;
+    constexpr int DotWidth = 4;
+    const int fieldWidth = std::max((inside.width() - 3 * DotWidth) / 4, 1);
+    QFont digits = font();
+    while (QFontMetrics(digits).horizontalAdvance(QStringLiteral("255")) + 1 > fieldWidth &&
+           QFontInfo(digits).pixelSize() > 8) {
+        digits.setPixelSize(QFontInfo(digits).pixelSize() - 1);
+    }
+    const int spare = inside.width() - 4 * fieldWidth - 3 * DotWidth;
     int x = inside.left() + spare / 2;
     for (AddressField* field : fields_) {
+        field->setFont(digits);
+        field->setTextMargins(-2, 0, -2, 0);
         field->setGeometry(x, inside.top(), fieldWidth, inside.height());
-        x += fieldWidth + dotWidth;
+        x += fieldWidth + DotWidth;
     }
     update();
 }

@@ -1,6 +1,6 @@
 // Test driver: the program's window on the system ports, told what to do by
 // its arguments. It writes lab addresses into the boxes, starts a sweep
-// ("sweep") or a ping series ("ping"), closes the window after the given
+// ("sweep") or a ping series ("ping") or nothing ("idle"), closes the window after the given
 // milliseconds and prints each probe and how many went to a host before the
 // process ends.
 #include <QApplication>
@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
         [&](pelnor::MainWindow& window) {
             pelnor::WindowControls& controls = window.Controls();
             QPushButton* start = window.SearchButton();
-            if (mode == "sweep") {
+            if (mode == "idle") {
+                start = nullptr;
+            } else if (mode == "sweep") {
                 controls.WriteText(pelnor::Control::起始地址, first);
                 controls.WriteText(pelnor::Control::终止地址, last);
                 controls.WriteText(pelnor::Control::延迟, "300");
@@ -62,7 +64,9 @@ int main(int argc, char** argv) {
                 controls.WriteText(pelnor::Control::连通次数, last);
                 start = window.PingButton();
             }
-            QTimer::singleShot(0, start, [start] { start->click(); });
+            if (start != nullptr) {
+                QTimer::singleShot(0, start, [start] { start->click(); });
+            }
             QTimer::singleShot(closeAfterMs, &window, [&window] { window.close(); });
         });
     std::printf("probes %d\n", echo.probes);

@@ -546,6 +546,26 @@ class WindowTest : public QObject {
         QCOMPARE(W().List()->item(2, 1)->text(), QStringLiteral("-1"));
     }
 
+    void helpOpensTheAboutWindow() {
+        // The About window opens modally; it is closed from inside its own loop.
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && top->windowTitle() == QStringLiteral("关于：")) {
+                    // The main window waits disabled meanwhile.
+                    seen = !W().isEnabled();
+                    top->close();
+                }
+            }
+        });
+        poll.start(10);
+        QTest::mouseClick(W().HelpButton(), Qt::LeftButton);
+        QVERIFY(seen);
+        QVERIFY(W().isEnabled());
+        QVERIFY(echo_.calls.empty());
+    }
+
     void movingByPresses() {
         QSignalSpy moves(&W(), &MainWindow::moveRequested);
         for (const char* name : {"提示1", "在线主机数", "版本", "面板", "进度"}) {

@@ -16,7 +16,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build" -j "$(nproc)" --target faults_responder faults_probe_test \
-  faults_scan_test faults_scan_driver faults_privilege_test >/dev/null
+  faults_scan_test faults_scan_driver faults_privilege_test faults_window_driver \
+  faults_window_test >/dev/null
 
 # Test results, one "name status" a line.
 results="$build/reliability-results.txt"
@@ -77,6 +78,11 @@ Failed sends in the middle of a sweep|a row with -1 for that address alone, at o
 Only a file capability (cap_net_raw+p), ping sockets refused|sweep works; CapEff is 0 between probes (raised only to open the raw socket)|Privilege.FileCapabilityRaisedOnlyToOpenTheRawSocket
 Ping sockets allowed|no raw socket is opened, with or without the capability|Privilege.PingSocketPreferredWhereAllowed
 Neither ping sockets nor CAP_NET_RAW|sweep and series end with "无法发送Ping请求：系统不允许本程序使用ICMP。"|Privilege.NeitherSocketSaysSo
+Main window closed during a sweep|the probe under way is the last; the process ends cleanly|WindowUnderFaults.ClosedDuringSweep
+Main window closed during a ping series|the request under way is the last; the process ends cleanly|WindowUnderFaults.ClosedDuringPingSeries
+Main window closed while the About window is open during a sweep|no probe while it is open; both windows go, the sweep ends, the process ends cleanly|WindowUnderFaults.ClosedWithAboutWindowOpen
+About window opened and closed during a sweep|no probe while it is open; then the sweep goes on to its summary|WindowUnderFaults.AboutWindowDuringSweep
+搜索 and 停止搜索 pressed by turns every 3 ms|each sweep stops after its current probe; the buttons end idle|WindowUnderFaults.SearchAndStopByTurns
 20 sweeps of 255 addresses and a 500-request series|open descriptors and resident memory do not grow|Endurance.SweepsAndSeriesLeakNothing
 EOF
 )
@@ -90,7 +96,9 @@ EOF
   echo
   echo "The hostile packets come from \`tests/faults/responder.cpp\`, run in the lab's"
   echo "hosts namespace with the kernel's own echo answers switched off. Each probe case"
-  echo "runs on the ping socket and on the raw socket."
+  echo "runs on the ping socket and on the raw socket. The window scenarios run the"
+  echo "program's window in a driver process in the lab under a time limit (60 s), so a"
+  echo "crash, a hang or a sanitizer's report fails them; CI runs them in the ASan build too."
   echo
   echo "| fault | outcome | test | result |"
   echo "| --- | --- | --- | --- |"

@@ -107,6 +107,7 @@ struct Request {
     std::uint16_t id;
     std::uint16_t seq;
     Bytes quoted;  // its IP header and the first 8 bytes of its ICMP message
+    Bytes data;    // what follows its ICMP header; a correct reply carries it back
 };
 
 [[noreturn]] void Usage(const char* why) {
@@ -204,8 +205,9 @@ Bytes IpPacket(in_addr from, in_addr to, const Bytes& icmp, const Bytes& options
     return packet;
 }
 
-Bytes EchoReplyMessage(std::uint16_t id, std::uint16_t seq) {
-    Bytes icmp(IcmpHeaderSize, 0);
+Bytes EchoReplyMessage(std::uint16_t id, std::uint16_t seq, const Bytes& data = {}) {
+    Bytes icmp(IcmpHeaderSize + data.size(), 0);
+    std::copy(data.begin(), data.end(), icmp.begin() + IcmpHeaderSize);
     icmp[0] = EchoReply;
     Put16(icmp, 4, id);
     Put16(icmp, 6, seq);
@@ -231,7 +233,8 @@ std::vector<Bytes> Answers(const Options& options, const Request& request) {
     const in_addr scanner = request.from;
     switch (options.mode) {
         case Mode::Reply:
-            return {IpPacket(target, scanner, EchoReplyMessage(request.id, request.seq))};
+            return {
+                IpPacket(target, scanner, EchoReplyMessage(request.id, request.seq, request.data))};
         case Mode::Twice: {
             Bytes reply = IpPacket(target, scanner, EchoReplyMessage(request.id, request.seq));
             return {reply, reply};
@@ -307,6 +310,8 @@ bool ReadRequest(const std::uint8_t* data, std::size_t size, Request& request) {
     request.quoted.assign(data, data + IpHeaderSize);
     request.quoted[0] = 0x45;
     request.quoted.insert(request.quoted.end(), icmp, icmp + IcmpHeaderSize);
+    // iputils ping reads its send time back from the data.
+    request.data.assign(icmp + IcmpHeaderSize, data + size);
     return true;
 }
 

@@ -98,7 +98,8 @@ TEST_P(ProbeUnderFaults, HostileAnswers) {
         const Timed first = TimedProbe(Target, TimeoutMs);
         if (c.answers) {
             EXPECT_GE(first.result, DelayMs);
-            EXPECT_LT(first.result, TimeoutMs);
+            EXPECT_LE(first.result, DelayMs + SlackMs);
+            EXPECT_LE(first.elapsedMs, first.result + SlackMs);
         } else {
             EXPECT_EQ(first.result, -1);
             EXPECT_GE(first.elapsedMs, TimeoutMs);

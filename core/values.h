@@ -18,7 +18,7 @@ using Text = std::string;
 
 // Texts at positions 1 to Count(); owns its texts.
 class TextArray {
-public:
+  public:
     TextArray() = default;
     explicit TextArray(std::vector<Text> parts) : parts_(std::move(parts)) {}
 
@@ -28,19 +28,19 @@ public:
 
     bool operator==(const TextArray&) const = default;
 
-private:
+  private:
     std::vector<Text> parts_;
 };
 
 // The four parts of a dotted IPv4 address at positions 1 to 4, in text order.
 class OctetArray {
-public:
+  public:
     std::int32_t& At(std::int32_t position) { return parts_.at(position - 1); }
     std::int32_t At(std::int32_t position) const { return parts_.at(position - 1); }
 
     bool operator==(const OctetArray&) const = default;
 
-private:
+  private:
     std::array<std::int32_t, 4> parts_{};
 };
 

@@ -6,7 +6,9 @@
 namespace pelnor {
 namespace {
 
-constexpr bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {
@@ -73,15 +75,21 @@ AddressFields AddressFieldsFromText(std::string_view text) {
     return fields;
 }
 
-void ProgressRule::WriteMaximum(std::int32_t maximum) { maximum_ = std::clamp(maximum, 0, Limit); }
+void ProgressRule::WriteMaximum(std::int32_t maximum) {
+    maximum_ = std::clamp(maximum, 0, Limit);
+}
 
 void ProgressRule::WritePosition(std::int32_t position) {
     position_ = std::clamp(position, 0, Limit);
 }
 
-std::int32_t ProgressRule::RangeLow() const { return std::min(Minimum, maximum_); }
+std::int32_t ProgressRule::RangeLow() const {
+    return std::min(Minimum, maximum_);
+}
 
-std::int32_t ProgressRule::RangeHigh() const { return std::max(Minimum, maximum_); }
+std::int32_t ProgressRule::RangeHigh() const {
+    return std::max(Minimum, maximum_);
+}
 
 std::int32_t ProgressRule::ShownPosition() const {
     return std::min(std::max(position_, Minimum), maximum_);

@@ -24,7 +24,7 @@ AddressFields AddressFieldsFromText(std::string_view text);
 
 // A progress bar's stored values. The minimum never changes.
 class ProgressRule {
-public:
+  public:
     static constexpr std::int32_t Minimum = 1;
     static constexpr std::int32_t Limit = 32767;
 
@@ -39,7 +39,7 @@ public:
     std::int32_t RangeHigh() const;
     std::int32_t ShownPosition() const;
 
-private:
+  private:
     std::int32_t maximum_ = 100;
     std::int32_t position_ = 0;
 };

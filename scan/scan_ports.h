@@ -10,7 +10,7 @@
 namespace pelnor {
 
 class EchoPort {
-public:
+  public:
     virtual ~EchoPort() = default;
     virtual std::int32_t EchoProbe(const Text& hostText, std::int32_t timeoutMs) = 0;
     // True when the last probe failed because the system allows this program
@@ -19,13 +19,13 @@ public:
 };
 
 class AddressPort {
-public:
+  public:
     virtual ~AddressPort() = default;
     virtual TextArray LocalAddressList() = 0;
 };
 
 class EventPort {
-public:
+  public:
     virtual ~EventPort() = default;
     virtual void ProcessPendingEvents() = 0;
     // True once the program is quitting (the main window has gone).

@@ -28,7 +28,7 @@ enum class Control {
 std::string_view NameOf(Control control);
 
 class WindowControls {
-public:
+  public:
     virtual ~WindowControls() = default;
 
     // Edit boxes: their content; labels: their caption; address boxes: the

@@ -10,7 +10,7 @@ packages=(
   libcap-dev libcap2-bin
   iproute2 procps util-linux
   desktop-file-utils appstream dpkg-dev
-  clang
+  clang clang-format
   fonts-wqy-zenhei
   "$@"
 )

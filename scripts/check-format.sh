@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Fails when a C++ source of the project differs from what clang-format makes of it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+if ! command -v clang-format >/dev/null; then
+  echo "SKIPPED: clang-format not found (package clang-format)"
+  exit 77
+fi
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror

@@ -18,30 +18,7 @@ Text FromQString(const QString& text) {
     return Utf8ToText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-EditBox* EditOf(MainWindow& window, Control control) {
-    switch (control) {
-        case Control::延迟:
-            return window.DelayBox();
-        case Control::连通次数:
-            return window.CountBox();
-        case Control::网络地址:
-            return window.HostBox();
-        default:
-            return nullptr;
-    }
-}
-
-AddressBox* AddressOf(MainWindow& window, Control control) {
-    switch (control) {
-        case Control::起始地址:
-            return window.StartBox();
-        case Control::终止地址:
-            return window.EndBox();
-        default:
-            return nullptr;
-    }
-}
-
+// The control of that name on the window.
 QWidget* WidgetOf(MainWindow& window, Control control) {
     switch (control) {
         case Control::起始地址:
@@ -86,14 +63,15 @@ Text QtWindowControls::ReadText(Control control) {
     if (window == nullptr) {
         return {};
     }
-    if (AddressBox* box = AddressOf(*window, control)) {
+    QWidget* widget = WidgetOf(*window, control);
+    if (auto* box = qobject_cast<AddressBox*>(widget)) {
         return box->ReadText();
     }
-    if (EditBox* edit = EditOf(*window, control)) {
+    if (auto* edit = qobject_cast<EditBox*>(widget)) {
         return FromQString(edit->text());
     }
-    if (control == Control::在线主机数) {
-        return FromQString(window->StatusLine()->text());
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return FromQString(label->text());
     }
     return {};
 }
@@ -103,14 +81,15 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
     if (window == nullptr) {
         return;
     }
-    if (AddressBox* box = AddressOf(*window, control)) {
+    QWidget* widget = WidgetOf(*window, control);
+    if (auto* box = qobject_cast<AddressBox*>(widget)) {
         box->WriteText(text);
-    } else if (EditBox* edit = EditOf(*window, control)) {
+    } else if (auto* edit = qobject_cast<EditBox*>(widget)) {
         edit->WriteContent(ToQString(text));
-    } else if (control == Control::在线主机数) {
-        window->StatusLine()->setText(ToQString(text));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(ToQString(text));
         // The long loops block right after writing the status; show it now.
-        window->StatusLine()->repaint();
+        label->repaint();
     }
 }
 

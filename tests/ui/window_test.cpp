@@ -1,5 +1,6 @@
 // The main window: layout, initial state, input rules, address boxes, the
 // progress bar, access keys and closing during a sweep, on fake ports.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 // moc cannot read the control names' identifiers; it needs none of these.
@@ -62,6 +64,48 @@ void TypeIntoFocus(const QString& keys) {
         }
     }
 }
+
+// Once the About window shows, runs whileOpen on it, lets the event loop
+// turn a few times, runs beforeClose and closes the window.
+class AboutWatcher {
+  public:
+    explicit AboutWatcher(std::function<void(QWidget*)> whileOpen,
+                          std::function<void()> beforeClose = {})
+        : whileOpen_(std::move(whileOpen)), beforeClose_(std::move(beforeClose)) {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Tick(); });
+        poll_.start(5);
+    }
+
+    int opened = 0;
+
+  private:
+    void Tick() {
+        QWidget* about = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && top->windowTitle() == QStringLiteral("关于：")) {
+                about = top;
+            }
+        }
+        if (about == nullptr) {
+            return;
+        }
+        if (ticks_++ == 0) {
+            ++opened;
+            whileOpen_(about);
+        } else if (ticks_ > 3) {
+            if (beforeClose_) {
+                beforeClose_();
+            }
+            about->close();
+            ticks_ = 0;
+        }
+    }
+
+    std::function<void(QWidget*)> whileOpen_;
+    std::function<void()> beforeClose_;
+    QTimer poll_;
+    int ticks_ = 0;
+};
 
 }  // namespace
 
@@ -547,23 +591,84 @@ class WindowTest : public QObject {
     }
 
     void helpOpensTheAboutWindow() {
-        // The About window opens modally; it is closed from inside its own loop.
-        bool seen = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top->isVisible() && top->windowTitle() == QStringLiteral("关于：")) {
-                    // The main window waits disabled meanwhile.
-                    seen = !W().isEnabled();
-                    top->close();
-                }
-            }
-        });
-        poll.start(10);
+        // The About window opens modally; the main window waits disabled.
+        bool mainDisabled = false;
+        AboutWatcher watcher([&](QWidget*) { mainDisabled = !W().isEnabled(); });
         QTest::mouseClick(W().HelpButton(), Qt::LeftButton);
-        QVERIFY(seen);
+        QCOMPARE(watcher.opened, 1);
+        QVERIFY(mainDisabled);
         QVERIFY(W().isEnabled());
         QVERIFY(echo_.calls.empty());
+    }
+
+    void helpDuringSweep() {
+        // Help clicked in the pump before the third probe: no probe runs
+        // while the About window is open, and the buttons keep their sweep
+        // states; once it closes the sweep goes on to its end.
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.6");
+        W().OnlyAnswering()->setChecked(false);
+        echo_.onProbe = [this](int call) {
+            if (call == 2) {
+                QTimer::singleShot(0, this,
+                                   [this] { QTest::mouseClick(W().HelpButton(), Qt::LeftButton); });
+            }
+        };
+        std::size_t probesAtOpen = 0;
+        std::size_t probesAtClose = 0;
+        bool sweepStates = false;
+        AboutWatcher watcher(
+            [&](QWidget*) {
+                probesAtOpen = echo_.calls.size();
+                sweepStates = !W().SearchButton()->isEnabledTo(&W()) &&
+                              !W().PingButton()->isEnabledTo(&W()) &&
+                              W().StopButton()->isEnabledTo(&W());
+            },
+            [&] { probesAtClose = echo_.calls.size(); });
+        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
+        QCOMPARE(watcher.opened, 1);
+        QCOMPARE(probesAtOpen, std::size_t{2});
+        QCOMPARE(probesAtClose, std::size_t{2});
+        QVERIFY(sweepStates);
+        QCOMPARE(echo_.calls.size(), std::size_t{6});
+        QCOMPARE(W().List()->rowCount(), 6);
+        QVERIFY(W().isEnabled());
+        QVERIFY(W().SearchButton()->isEnabled());
+        QVERIFY(!W().StopButton()->isEnabled());
+    }
+
+    void accessibleNames_data() {
+        QTest::addColumn<bool>("inAbout");
+        QTest::addColumn<QString>("name");
+        for (const char* name :
+             {"提示1", "起始地址", "揭示2", "终止地址", "标签1", "延迟", "面板", "列表",
+              "显示在线主机", "在线主机数", "进度", "网络地址", "次数信息", "连通次数", "Ping",
+              "版本", "搜索", "停止搜索", "帮助"}) {
+            QTest::newRow(name) << false << QString::fromUtf8(name);
+        }
+        for (const char* name : {"标签1", "编辑框1"}) {
+            QTest::addRow("关于 %s", name) << true << QString::fromUtf8(name);
+        }
+    }
+
+    void accessibleNames() {
+        // Assistive tools can tell every control of both windows apart.
+        QFETCH(bool, inAbout);
+        QFETCH(QString, name);
+        const auto check = [&name](QWidget* window) {
+            auto* control = window->findChild<QWidget*>(name);
+            QVERIFY2(control != nullptr, qPrintable(name));
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(access != nullptr, qPrintable(name));
+            QVERIFY2(!access->text(QAccessible::Name).isEmpty(), qPrintable(name));
+        };
+        if (!inAbout) {
+            check(&W());
+            return;
+        }
+        AboutWatcher watcher(check);
+        QTest::mouseClick(W().HelpButton(), Qt::LeftButton);
+        QCOMPARE(watcher.opened, 1);
     }
 
     void movingByPresses() {

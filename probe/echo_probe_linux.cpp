@@ -5,7 +5,6 @@
 #include <linux/capability.h>
 #include <linux/errqueue.h>
 #include <linux/icmp.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -16,10 +15,10 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "probe/echo_platform.h"
 #include "probe/icmp_reply.h"
+#include "probe/ipv4_lookup.h"
 
 namespace pelnor::detail {
 namespace {
@@ -28,7 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 // Longer texts name no host; a stack buffer keeps the call free of allocation.
 constexpr std::size_t HostTextBufferSize = 1025;
-constexpr std::size_t ResolverBufferSize = 8192;
 // An ICMP error quotes at most 576 bytes; anything larger is not for us.
 constexpr std::size_t PacketBufferSize = 4096;
 
@@ -212,26 +210,12 @@ bool ResolveTarget(std::string_view hostText, std::uint32_t& address) {
         return true;
     }
 
-    // gethostbyname_r keeps the resolver's order of addresses; getaddrinfo
-    // would sort them.
-    hostent entry{};
-    hostent* result = nullptr;
-    int resolverError = 0;
-    char stackBuffer[ResolverBufferSize];
-    int status = gethostbyname2_r(name, AF_INET, &entry, stackBuffer, sizeof stackBuffer, &result,
-                                  &resolverError);
-    std::vector<char> heapBuffer;  // only for names with very many addresses or aliases
-    while (status == ERANGE && heapBuffer.size() < (1u << 20)) {
-        heapBuffer.resize(heapBuffer.empty() ? 2 * ResolverBufferSize : 2 * heapBuffer.size());
-        status = gethostbyname2_r(name, AF_INET, &entry, heapBuffer.data(), heapBuffer.size(),
-                                  &result, &resolverError);
-    }
-    if (status != 0 || result == nullptr || result->h_addrtype != AF_INET ||
-        result->h_length != 4 || result->h_addr_list == nullptr ||
-        result->h_addr_list[0] == nullptr) {
+    Ipv4Lookup lookup;
+    char** const addresses = lookup.Addresses(name);
+    if (addresses == nullptr || addresses[0] == nullptr) {
         return false;
     }
-    std::memcpy(&address, result->h_addr_list[0], 4);
+    std::memcpy(&address, addresses[0], 4);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/values.h"
 #include "probe/echo_probe.h"
 #include "scan/scan.h"
+#include "scan/scan_steps.h"
 
 namespace pelnor {
 namespace {
@@ -17,7 +18,6 @@ struct PingTexts {
     Text doneBefore = Utf8ToText("完成Ping操作：共");
     Text doneAverage = Utf8ToText("次，平均：");
     Text doneAfter = Utf8ToText("ms。");
-    Text noIcmp = Utf8ToText("无法发送Ping请求：系统不允许本程序使用ICMP。");
     Text defaultCount = "3";
 };
 
@@ -36,11 +36,7 @@ void RunPingSeries(const ScanPorts& ports) {
     window.SetDisabled(Control::搜索, 1);
     window.WriteText(Control::在线主机数, texts.pinging);
 
-    const std::int32_t typedCount = TextToInt(window.ReadText(Control::连通次数));
-    window.WriteText(Control::连通次数, RealToText(AbsReal(static_cast<double>(typedCount))));
-    if (TextToInt(window.ReadText(Control::连通次数)) == 0) {
-        window.WriteText(Control::连通次数, texts.defaultCount);
-    }
+    detail::NormaliseNumberBox(window, Control::连通次数, texts.defaultCount);
 
     if (CompareTexts(window.ReadText(Control::网络地址), Text{}) == 0) {
         window.WriteText(Control::在线主机数, texts.emptyAddress);
@@ -77,7 +73,8 @@ void RunPingSeries(const ScanPorts& ports) {
     }
 
     if (replies == 0) {
-        window.WriteText(Control::在线主机数, lackedPermission ? texts.noIcmp : texts.notOnline);
+        window.WriteText(Control::在线主机数,
+                         lackedPermission ? detail::NoIcmpText() : texts.notOnline);
     } else {
         const double average =
             IntegerDivide(static_cast<double>(total), {static_cast<double>(replies)});

@@ -4,6 +4,7 @@
 #include "core/text_codec.h"
 #include "core/values.h"
 #include "scan/scan.h"
+#include "scan/scan_steps.h"
 
 namespace pelnor {
 
@@ -22,7 +23,6 @@ struct SweepTexts {
     Text stoppedAnswering = Utf8ToText("已经停止，在线主机数：");
     Text stoppedSearched = Utf8ToText("已经停止，此次搜索主机数：");
     Text fullStop = Utf8ToText("。");
-    Text noIcmp = Utf8ToText("无法发送Ping请求：系统不允许本程序使用ICMP。");
     Text defaultDelay = "100";
 };
 
@@ -57,27 +57,25 @@ void RunSweep(const ScanPorts& ports) {
     RunFlag = 1;
     const Text startText = window.ReadText(Control::起始地址);
 
-    const std::int32_t typedDelay = TextToInt(window.ReadText(Control::延迟));
-    window.WriteText(Control::延迟, RealToText(AbsReal(static_cast<double>(typedDelay))));
-    if (TextToInt(window.ReadText(Control::延迟)) == 0) {
-        window.WriteText(Control::延迟, texts.defaultDelay);
-    }
+    detail::NormaliseNumberBox(window, Control::延迟, texts.defaultDelay);
     const std::int32_t delay = TextToInt(window.ReadText(Control::延迟));
 
     window.WriteText(Control::在线主机数, texts.starting);
 
     // A blank box gives no parts, and without four parts there is no range.
+    const auto noRange = [&](const Text& message) {
+        window.WriteText(Control::在线主机数, message);
+        EnableIdleButtons(window);
+    };
     LoadOctets(startText, StartOctets);
     if (OctetTexts.Count() < 4) {
-        window.WriteText(Control::在线主机数, texts.blankStart);
-        EnableIdleButtons(window);
+        noRange(texts.blankStart);
         return;
     }
     const std::int32_t onlyAnswering = window.IsChecked(Control::显示在线主机);
     LoadOctets(window.ReadText(Control::终止地址), EndOctets);
     if (OctetTexts.Count() < 4) {
-        window.WriteText(Control::在线主机数, texts.blankEnd);
-        EnableIdleButtons(window);
+        noRange(texts.blankEnd);
         return;
     }
     FixEndAddress(window);
@@ -112,7 +110,7 @@ void RunSweep(const ScanPorts& ports) {
     window.WriteProgressPosition(0);
     if (lackedPermission) {
         // Every address read as silent only because nothing could be sent.
-        window.WriteText(Control::在线主机数, texts.noIcmp);
+        window.WriteText(Control::在线主机数, detail::NoIcmpText());
     } else {
         const bool checked = window.IsChecked(Control::显示在线主机) != 0;
         const Text& prefix = RunFlag != 0

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace pelnor::lab {
 namespace {
@@ -387,6 +389,32 @@ std::uint64_t Lab::ScanTxPackets() const {
         return value;
     }
     return 0;
+}
+
+bool UseOwnHostsFile(const std::string& hostsFile) {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return false;
+    }
+    char dir[] = "/tmp/pelnor-resolver-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        return false;
+    }
+    const std::pair<std::string, std::string> files[] = {
+        {"/etc/hosts", hostsFile},
+        {"/etc/nsswitch.conf", "hosts: files\n"},
+        {"/etc/host.conf", "multi on\n"},
+    };
+    bool ok = true;
+    for (const auto& [target, text] : files) {
+        const std::string source = std::string(dir) + "/" + target.substr(target.rfind('/') + 1);
+        ok = ok && static_cast<bool>(std::ofstream(source) << text) &&
+             mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        // The bind mount keeps the file; the directory need not outlive the call.
+        unlink(source.c_str());
+    }
+    rmdir(dir);
+    return ok;
 }
 
 Lab::Entered Lab::Enter(Ns ns) const {

@@ -62,6 +62,11 @@ std::string UnreachableAddress(int lastPart);
 // 10.78.1.lastPart: an unreachable route; its errors are rate limited.
 std::string UnreachableRouteAddress(int lastPart);
 
+// For a child process (ForkIn, or a fork of the test's own): moves it into a
+// mount namespace of its own in which the resolver reads nothing but
+// hostsFile, the text of an /etc/hosts. Needs root; false when it fails.
+bool UseOwnHostsFile(const std::string& hostsFile);
+
 struct LabOptions {
     int answeringHosts = 16;  // 0 .. MaxHosts
 };

@@ -38,6 +38,16 @@ std::int64_t MsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
+// A silent host gives -1 after the timeout: never before it, and not much
+// after it even on a loaded machine.
+void ExpectSilentFor(std::int32_t timeoutMs) {
+    const auto start = Clock::now();
+    EXPECT_EQ(EchoProbe(SilentHost, timeoutMs), -1);
+    const std::int64_t elapsed = MsSince(start);
+    EXPECT_GE(elapsed, timeoutMs);
+    EXPECT_LT(elapsed, timeoutMs + 2000);
+}
+
 class LabTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -98,11 +108,7 @@ TEST_P(BothPaths, LoopbackAnswers) {
 
 TEST_P(BothPaths, SilentAddressGivesMinusOneAfterTheTimeout) {
     auto inScan = lab_->EnterScan();
-    const auto start = Clock::now();
-    EXPECT_EQ(EchoProbe(SilentHost, 300), -1);
-    const std::int64_t elapsed = MsSince(start);
-    EXPECT_GE(elapsed, 300);
-    EXPECT_LT(elapsed, 300 + 2000);
+    ExpectSilentFor(300);
     EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
 }
 
@@ -148,11 +154,7 @@ TEST_P(BothPaths, StrayRepliesDoNotEndTheWait) {
     });
     {
         auto inScan = lab_->EnterScan();
-        const auto start = Clock::now();
-        EXPECT_EQ(EchoProbe(SilentHost, 500), -1);
-        const std::int64_t elapsed = MsSince(start);
-        EXPECT_GE(elapsed, 500);
-        EXPECT_LT(elapsed, 500 + 2000);
+        ExpectSilentFor(500);
     }
     stop = true;
     noise.join();
@@ -223,6 +225,44 @@ INSTANTIATE_TEST_SUITE_P(Texts, NoRequest,
                                     : text[0] == '1' ? std::string("PartAbove255")
                                                      : std::string("UnknownName");
                          });
+
+struct ResolvedName {
+    const char* name;
+    std::string hostsFile;
+    const char* hostText;
+    bool answers;
+};
+
+void PrintTo(const ResolvedName& row, std::ostream* os) {
+    *os << row.hostText;
+}
+
+class NameResolution : public LabTest, public testing::WithParamInterface<ResolvedName> {};
+
+// With a hosts file of the test's own. LiveHost answers and SilentHost does
+// not, so the result shows which address was probed.
+TEST_P(NameResolution, ProbesTheFirstAddressOfTheName) {
+    const ResolvedName& row = GetParam();
+    const int status = lab_->ForkIn(lab::Ns::Scan, [&] {
+        if (!lab::UseOwnHostsFile(row.hostsFile)) {
+            return 10;
+        }
+        const std::int32_t ms = EchoProbe(row.hostText, row.answers ? 2000 : 300);
+        return (ms >= 0) == row.answers ? 0 : 11;
+    });
+    EXPECT_EQ(status, 0) << "10: no hosts file of our own, 11: the other address was probed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameResolution,
+    testing::Values(ResolvedName{"FirstAnswers", LiveHost + " multi\n" + SilentHost + " multi\n",
+                                 "multi", true},
+                    ResolvedName{"FirstSilent", SilentHost + " multi\n" + LiveHost + " multi\n",
+                                 "multi", false},
+                    // inet_addr rejects it (a part above 255, five parts), so it is a name.
+                    ResolvedName{"RejectedDottedText", LiveHost + " 10.77.0.300.test\n",
+                                 "10.77.0.300.test", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class SendFails : public LabTest, public testing::WithParamInterface<const char*> {};
 

@@ -1,25 +1,22 @@
 // LocalAddressList with a resolver of the test's own: a child in its own mount
-// and UTS namespaces gets a host name and /etc files that say what it resolves to.
+// and UTS namespaces gets a host name and a hosts file that says what it
+// resolves to.
 #include "probe/local_addresses.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/lab/lab.h"
+
 namespace pelnor {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Resolver {
     std::string name;
@@ -36,20 +33,7 @@ void PrintTo(const Resolver& resolver, std::ostream* os) {
 // the reason it could not run.
 bool ListInOwnNamespace(const Resolver& resolver, std::vector<std::string>& lines,
                         std::string& why) {
-    char pattern[] = "/tmp/pelnor-hosts-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        why = "mkdtemp failed";
-        return false;
-    }
-    const fs::path dir = pattern;
-    std::ofstream(dir / "hosts") << resolver.hostsFile;
-    std::ofstream(dir / "nsswitch.conf") << "hosts: files\n";
-    std::ofstream(dir / "host.conf") << "multi on\n";
-    const std::string files[][2] = {{(dir / "hosts").string(), "/etc/hosts"},
-                                    {(dir / "nsswitch.conf").string(), "/etc/nsswitch.conf"},
-                                    {(dir / "host.conf").string(), "/etc/host.conf"}};
     const char* printer = PELNOR_LOCAL_ADDRESSES_PRINT;
-
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         why = "pipe failed";
@@ -57,23 +41,13 @@ bool ListInOwnNamespace(const Resolver& resolver, std::vector<std::string>& line
     }
     const pid_t child = fork();
     if (child == 0) {
-        if (unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0) {
+        if (unshare(CLONE_NEWUTS) != 0 || !lab::UseOwnHostsFile(resolver.hostsFile) ||
+            sethostname(resolver.hostName.data(), resolver.hostName.size()) != 0) {
             _exit(90);
-        }
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            _exit(91);
-        }
-        for (const auto& file : files) {
-            if (mount(file[0].c_str(), file[1].c_str(), nullptr, MS_BIND, nullptr) != 0) {
-                _exit(92);
-            }
-        }
-        if (sethostname(resolver.hostName.data(), resolver.hostName.size()) != 0) {
-            _exit(93);
         }
         dup2(out[1], 1);
         execl(printer, printer, static_cast<char*>(nullptr));
-        _exit(94);
+        _exit(91);
     }
     close(out[1]);
     std::string text;
@@ -85,7 +59,6 @@ bool ListInOwnNamespace(const Resolver& resolver, std::vector<std::string>& line
     close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    fs::remove_all(dir);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         why = "child failed with status " + std::to_string(status);
         return false;

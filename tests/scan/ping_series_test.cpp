@@ -66,13 +66,7 @@ TEST_P(CountBox, IsNormalisedAndGivesTheRequests) {
 
     RunPingSeries(rig.ports);
 
-    std::vector<std::string> shown;
-    for (const std::string& line : rig.window.Log()) {
-        if (line.rfind("WriteText 连通次数 ", 0) == 0) {
-            shown.push_back(line.substr(std::string("WriteText 连通次数 ").size()));
-        }
-    }
-    EXPECT_EQ(shown, GetParam().shown);
+    EXPECT_EQ(TextsWritten(rig.window, Control::连通次数), GetParam().shown);
     EXPECT_EQ(rig.echo.Calls().size(), GetParam().requests);
     for (const ScriptedEcho::Call& call : rig.echo.Calls()) {
         EXPECT_EQ(call.timeoutMs, DefaultEchoTimeoutMs);

@@ -107,6 +107,18 @@ class ScriptedEvents final : public EventPort {
     int pumps_ = 0;
 };
 
+// The texts written to one control, in order, as the log shows them.
+inline std::vector<std::string> TextsWritten(const HeadlessWindow& window, Control control) {
+    const std::string mark = "WriteText " + std::string(NameOf(control)) + " ";
+    std::vector<std::string> written;
+    for (const std::string& line : window.Log()) {
+        if (line.rfind(mark, 0) == 0) {
+            written.push_back(line.substr(mark.size()));
+        }
+    }
+    return written;
+}
+
 // A window and the three fakes, with fresh scan globals.
 struct ScanRig {
     HeadlessWindow window;

@@ -195,13 +195,7 @@ TEST_P(DelayBox, IsNormalisedBeforeTheSweep) {
 
     RunSweep(rig.ports);
 
-    std::vector<std::string> shown;
-    for (const std::string& line : rig.window.Log()) {
-        if (line.rfind("WriteText 延迟 ", 0) == 0) {
-            shown.push_back(line.substr(std::string("WriteText 延迟 ").size()));
-        }
-    }
-    EXPECT_EQ(shown, GetParam().shown);
+    EXPECT_EQ(TextsWritten(rig.window, Control::延迟), GetParam().shown);
     ASSERT_EQ(rig.echo.Calls().size(), 1u);
     EXPECT_EQ(rig.echo.Calls()[0].timeoutMs, GetParam().timeout);
 }

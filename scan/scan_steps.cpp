@@ -1,0 +1,20 @@
+#include "scan/scan_steps.h"
+
+#include "core/text_codec.h"
+
+namespace pelnor::detail {
+
+void NormaliseNumberBox(WindowControls& window, Control box, const Text& fallback) {
+    const std::int32_t typed = TextToInt(window.ReadText(box));
+    window.WriteText(box, RealToText(AbsReal(static_cast<double>(typed))));
+    if (TextToInt(window.ReadText(box)) == 0) {
+        window.WriteText(box, fallback);
+    }
+}
+
+const Text& NoIcmpText() {
+    static const Text text = Utf8ToText("无法发送Ping请求：系统不允许本程序使用ICMP。");
+    return text;
+}
+
+}  // namespace pelnor::detail

@@ -397,11 +397,24 @@ class SkinStyle : public QProxyStyle {
     void DrawGroupBox(QPainter* painter, const QStyleOptionGroupBox* option,
                       const QWidget* widget) const {
         const QRect frame = subControlRect(CC_GroupBox, option, SC_GroupBoxFrame, widget);
-        const QRect label = subControlRect(CC_GroupBox, option, SC_GroupBoxLabel, widget);
-        const QRect check = subControlRect(CC_GroupBox, option, SC_GroupBoxCheckBox, widget);
+        QRect label = subControlRect(CC_GroupBox, option, SC_GroupBoxLabel, widget);
+        QRect check = subControlRect(CC_GroupBox, option, SC_GroupBoxCheckBox, widget);
+        // A short piece of the top line shows left of the caption.
+        constexpr int CaptionIndent = 6;
+        const int first = (option->subControls & SC_GroupBoxCheckBox) ? check.left() : label.left();
+        const int shift = std::max(0, frame.left() + CaptionIndent - first);
+        label.translate(shift, 0);
+        check.translate(shift, 0);
         if (option->subControls & SC_GroupBoxFrame) {
-            QRegion region(frame);
-            if (!option->text.isEmpty() && (option->subControls & SC_GroupBoxLabel)) {
+            const bool captioned =
+                !option->text.isEmpty() && (option->subControls & SC_GroupBoxLabel);
+            // The top line runs through the middle of the caption, which cuts it.
+            QRect box = frame;
+            if (captioned) {
+                box.setTop(std::max(frame.top(), label.center().y()));
+            }
+            QRegion region(box);
+            if (captioned) {
                 region -= QRegion(label.adjusted(-2, 0, 2, 0));
             }
             if (option->subControls & SC_GroupBoxCheckBox) {
@@ -409,7 +422,7 @@ class SkinStyle : public QProxyStyle {
             }
             painter->save();
             painter->setClipRegion(region);
-            DrawBox(painter, frame, FrameColour(option->state, option->palette));
+            DrawBox(painter, box, FrameColour(option->state, option->palette));
             painter->restore();
         }
         if (!option->text.isEmpty() && (option->subControls & SC_GroupBoxLabel)) {

@@ -156,6 +156,25 @@ class ControlSkinTest : public QObject {
         QCOMPARE(At(c.group, 0, 50), frame);
     }
 
+    void groupCaptionSitsOnTheTopLine() {
+        Controls c;
+        QVERIFY(QTest::qWaitForWindowExposed(&c.window));
+        EnableControlSkin(1);
+        const QImage image = Grab(c.group);
+        const int right = image.width() - 3;
+        int top = 0;
+        while (top < image.height() && image.pixelColor(right, top) != SkinFrameColour(1)) {
+            ++top;
+        }
+        // below the group's top edge, within the caption's line
+        const int captionHeight = c.group->fontMetrics().height();
+        QVERIFY2(top > 0 && top < captionHeight, qPrintable(QString::number(top)));
+        // the line stops short of the caption
+        QVERIFY(image.pixelColor(3, top) == SkinFrameColour(1));
+        QVERIFY(image.pixelColor(c.group->fontMetrics().horizontalAdvance(c.group->title()) / 2 + 8,
+                                 top) != SkinFrameColour(1));
+    }
+
     void innerFramesOfEditBoxes() {
         Controls c;
         QVERIFY(QTest::qWaitForWindowExposed(&c.window));

@@ -1,12 +1,14 @@
 // Test driver: the program's window on the system ports, told what to do by
 // its arguments. It writes lab addresses into the boxes, starts a sweep
 // ("sweep") or a ping series ("ping") or nothing ("idle"), closes the window after the given
-// milliseconds and prints each probe and how many went to a host before the
-// process ends.
+// milliseconds and prints each probe and how many went to a host, the scan
+// globals as the program left them, and whether the exit routine released
+// them.
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "scan/scan.h"
@@ -33,6 +35,30 @@ class CountingEcho : public pelnor::EchoPort {
     int probes = 0;
 };
 
+std::string Joined(const pelnor::TextArray& texts) {
+    std::string joined;
+    for (std::int32_t i = 1; i <= texts.Count(); ++i) {
+        joined += (i > 1 ? "." : "") + texts.At(i);
+    }
+    return joined;
+}
+
+std::string Joined(const pelnor::OctetArray& octets) {
+    std::string joined;
+    for (std::int32_t i = 1; i <= 4; ++i) {
+        joined += (i > 1 ? "." : "") + std::to_string(octets.At(i));
+    }
+    return joined;
+}
+
+// Registered before the program's own exit routine, so it runs after it.
+void ReportRelease() {
+    const bool released = pelnor::OctetTexts.Count() == 0 &&
+                          pelnor::StartOctets == pelnor::OctetArray{} &&
+                          pelnor::EndOctets == pelnor::OctetArray{};
+    std::printf("%s\n", released ? "scan globals released" : "scan globals left behind");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,6 +73,7 @@ int main(int argc, char** argv) {
 
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    std::atexit(ReportRelease);
     CountingEcho echo;
     const int result = pelnor::RunMainWindow(
         echo, pelnor::SystemAddressPort(), pelnor::SystemEventPort(),
@@ -70,6 +97,21 @@ int main(int argc, char** argv) {
             QTimer::singleShot(closeAfterMs, &window, [&window] { window.close(); });
         });
     std::printf("probes %d\n", echo.probes);
+    const std::string globals = Joined(pelnor::OctetTexts) + " " + Joined(pelnor::StartOctets) +
+                                " " + Joined(pelnor::EndOctets);
+    std::printf("globals %s\n", globals.c_str());
+    if (mode == "idle") {
+        // Nothing ran but the default range: the first local address, its
+        // first three parts with 1, and an untouched end.
+        const pelnor::TextArray local = pelnor::SystemAddressPort().LocalAddressList();
+        if (local.Count() > 0) {
+            const pelnor::Text first = local.At(1);
+            const std::string expected =
+                first + " " + first.substr(0, first.rfind('.') + 1) + "1 0.0.0.0";
+            std::printf("%s\n", globals == expected ? "globals as the default range left them"
+                                                    : ("globals expected " + expected).c_str());
+        }
+    }
     std::fflush(stdout);
     return result;
 }

@@ -179,6 +179,13 @@ class LabTest : public QObject {
         QVERIFY2(at >= 0, run.output.c_str());
         const int probes = output.mid(at + 7).split(QChar('\n')).first().toInt();
         QVERIFY2(probes >= 1 && probes <= maxProbes, run.output.c_str());
+        // The exit routine released what the last sweep read: its end
+        // address last.
+        if (mode == QLatin1String("sweep")) {
+            QVERIFY2(output.contains(QStringLiteral("globals %1 %2 %1\n").arg(last, first)),
+                     run.output.c_str());
+        }
+        QVERIFY2(output.endsWith(QStringLiteral("scan globals released\n")), run.output.c_str());
     }
 };
 

@@ -117,9 +117,10 @@ void OpenSocket(Socket& socket, bool& noPermission) {
     setsockopt(socket.fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
 }
 
-// Reads what is waiting on the socket; true once an answer was among it.
-bool DrainForAnswer(const Socket& socket, const icmp::EchoRequest& request) {
-    std::uint8_t buffer[PacketBufferSize];
+using PacketBuffer = std::uint8_t[PacketBufferSize];
+
+// Reads the packets waiting on the socket; true once an answer was among them.
+bool ReadPackets(const Socket& socket, const icmp::EchoRequest& request, PacketBuffer& buffer) {
     for (;;) {
         sockaddr_in source{};
         iovec io{buffer, sizeof buffer};
@@ -133,7 +134,7 @@ bool DrainForAnswer(const Socket& socket, const icmp::EchoRequest& request) {
             if (errno == EINTR) {
                 continue;
             }
-            break;
+            return false;
         }
         if ((message.msg_flags & MSG_TRUNC) != 0) {
             continue;
@@ -147,10 +148,12 @@ bool DrainForAnswer(const Socket& socket, const icmp::EchoRequest& request) {
             return true;
         }
     }
-    if (socket.kind == SocketKind::Raw) {
-        return false;
-    }
-    // A datagram socket hands ICMP errors about our requests to the error queue.
+}
+
+// A datagram socket hands ICMP errors about our requests to the error queue;
+// true once one of them answers this request.
+bool ReadQueuedErrors(const Socket& socket, const icmp::EchoRequest& request,
+                      PacketBuffer& buffer) {
     for (;;) {
         sockaddr_in destination{};
         iovec io{buffer, sizeof buffer};
@@ -186,6 +189,13 @@ bool DrainForAnswer(const Socket& socket, const icmp::EchoRequest& request) {
             }
         }
     }
+}
+
+// Reads all that is waiting; true once an answer was among it.
+bool DrainForAnswer(const Socket& socket, const icmp::EchoRequest& request) {
+    PacketBuffer buffer;
+    return ReadPackets(socket, request, buffer) ||
+           (socket.kind == SocketKind::Datagram && ReadQueuedErrors(socket, request, buffer));
 }
 
 std::int32_t ElapsedMs(Clock::time_point start, Clock::time_point end) {

@@ -35,15 +35,15 @@ class AboutWindow : public QWidget {
         setWindowTitle(QStringLiteral("关于："));
         setWindowIcon(ProgramIcon());
         setFixedSize(ClientWidth, ClientHeight);
+        setBackgroundRole(QPalette::Button);
         setAutoFillBackground(true);
         setFocusPolicy(Qt::NoFocus);
 
-        label_ = new QLabel(QStringLiteral("获取帮助信息："), this);
-        label_->setObjectName(QStringLiteral("标签1"));
-        label_->setAccessibleName(label_->text());
-        label_->setGeometry(10, 8, 344, 24);
-        label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label_->installEventFilter(this);
+        auto* label = new QLabel(QStringLiteral("获取帮助信息："), this);
+        label->setObjectName(QStringLiteral("标签1"));
+        label->setAccessibleName(label->text());
+        label->setGeometry(10, 8, 344, 24);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
         edit_ = new QPlainTextEdit(this);
         edit_->setObjectName(QStringLiteral("编辑框1"));
@@ -98,10 +98,6 @@ class AboutWindow : public QWidget {
                 }
                 break;
             case QEvent::MouseButtonPress:
-                if (watched == label_) {
-                    StartMove(static_cast<QMouseEvent*>(event));
-                    return false;
-                }
                 if (BelongsToDisabledWindow(watched)) {
                     BringToFront();
                     return true;
@@ -131,6 +127,7 @@ class AboutWindow : public QWidget {
         event->accept();
     }
 
+    // Also the presses on the label, which passes them on.
     void mousePressEvent(QMouseEvent* event) override { StartMove(event); }
 
     void closeEvent(QCloseEvent* event) override {
@@ -187,7 +184,6 @@ class AboutWindow : public QWidget {
         disabled_.clear();
     }
 
-    QLabel* label_ = nullptr;
     QPlainTextEdit* edit_ = nullptr;
     std::vector<Remembered> disabled_;
 };

@@ -13,7 +13,6 @@
 #include "ui/artwork.h"
 #include "ui/control_skin.h"
 #include "ui/edit_box.h"
-#include "ui/fonts.h"
 #include "ui/host_list.h"
 
 namespace pelnor {
@@ -198,7 +197,6 @@ void MainWindow::BuildControls() {
         MakeButton(QStringLiteral("Ping"), QStringLiteral("Ping(&P)"), this, {368, 257, 75, 21});
     version_ = new EtchedLabel(QStringLiteral("外部版本:v0.1.3 内部版本:2010.11.01.17"));
     MakeLabel(version_, QStringLiteral("版本"), this, {8, 289, 232, 24});
-    version_->setFont(SimSunFont(12));
     version_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     version_->setLineWidth(1);
     searchButton_ =
@@ -266,10 +264,8 @@ bool MainWindow::PressAccessKey(int key) {
     if (!letterOrDigit) {
         return false;
     }
-    for (QAbstractButton* button :
-         {static_cast<QAbstractButton*>(pingButton_), static_cast<QAbstractButton*>(searchButton_),
-          static_cast<QAbstractButton*>(stopButton_),
-          static_cast<QAbstractButton*>(onlyAnswering_)}) {
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             pingButton_, searchButton_, stopButton_, onlyAnswering_}) {
         if (AccessKeyOf(button->text()) != key) {
             continue;
         }

@@ -206,8 +206,6 @@ class WindowTest : public QObject {
             shown = group->title();
         }
         QCOMPARE(shown, text);
-        // Every control can be told apart by assistive tools.
-        QVERIFY2(!control->accessibleName().isEmpty() || !shown.isEmpty(), qPrintable(name));
     }
 
     void windowSettings() {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -80,6 +83,11 @@ struct Controls {
         address = Place(new AddressBox(&window), 220, 210, 100, 20);
         markedField = Place(new QLineEdit(QStringLiteral("168"), &window), 220, 240, 30, 20);
         markedField->setProperty("pelnorAddressField", true);
+        radio = Place(new QRadioButton(QStringLiteral("单选"), &window), 270, 160, 100, 24);
+        radio->setChecked(true);
+        combo = Place(new QComboBox(&window), 270, 190, 100, 22);
+        combo->addItem(QStringLiteral("100"));
+        spin = Place(new QSpinBox(&window), 270, 220, 80, 22);
         window.show();
     }
 
@@ -104,6 +112,9 @@ struct Controls {
     QPushButton* picture;
     AddressBox* address;
     QLineEdit* markedField;
+    QRadioButton* radio;
+    QComboBox* combo;
+    QSpinBox* spin;
 };
 
 QRect CheckIndicator(QCheckBox* box) {
@@ -154,6 +165,21 @@ class ControlSkinTest : public QObject {
 
         // the group box's frame, at the middle of its left side
         QCOMPARE(At(c.group, 0, 50), frame);
+
+        QCOMPARE(At(c.combo, 30, 0), frame);
+        QCOMPARE(At(c.combo, 0, 11), frame);
+        QCOMPARE(At(c.spin, 20, 0), frame);
+        QCOMPARE(At(c.spin, 0, 11), frame);
+        // the radio ring is smoothed: its leftmost pixel comes close
+        QStyleOptionButton option;
+        option.initFrom(c.radio);
+        const QRect ring =
+            c.radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, c.radio);
+        const QColor left = At(c.radio, ring.left(), ring.center().y());
+        QVERIFY2(std::abs(left.red() - frame.red()) + std::abs(left.green() - frame.green()) +
+                         std::abs(left.blue() - frame.blue()) <
+                     60,
+                 qPrintable(left.name()));
     }
 
     void groupCaptionSitsOnTheTopLine() {

@@ -20,6 +20,8 @@
 #include "scan/scan.h"
 #include "tests/ui/ui_fakes.h"
 #include "ui/address_box.h"
+#include "ui/artwork.h"
+#include "ui/control_skin.h"
 #include "ui/edit_box.h"
 #include "ui/host_list.h"
 #include "ui/main_window.h"
@@ -140,7 +142,7 @@ class WindowTest : public QObject {
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("edit");
+        QTest::addColumn<QString>("kind");
         const QString window = QStringLiteral("Pelnor");
         const QString panel = QStringLiteral("面板");
         struct Row {
@@ -148,32 +150,36 @@ class WindowTest : public QObject {
             QString parent;
             QRect place;
             const char* text;
-            bool edit;
+            const char* kind;
         };
         const Row rows[] = {
-            {"提示1", window, {8, 10, 56, 24}, "起始地址：", false},
-            {"起始地址", window, {67, 11, 100, 20}, "192.0.2.1", false},
-            {"揭示2", window, {173, 9, 56, 24}, "终止地址：", false},
-            {"终止地址", window, {231, 10, 100, 20}, "192.0.2.255", false},
-            {"标签1", window, {338, 8, 56, 24}, "延迟(ms)：", false},
-            {"延迟", window, {400, 9, 40, 20}, "100", true},
-            {"面板", window, {8, 40, 440, 208}, "操作面板", false},
-            {"列表", panel, {15, 23, 409, 121}, "", false},
-            {"显示在线主机", panel, {16, 150, 112, 24}, "只显示在线主机", false},
-            {"在线主机数", panel, {144, 149, 232, 24}, "本机IP：192.0.2.23", false},
-            {"进度", panel, {8, 181, 424, 17}, "", false},
-            {"网络地址", window, {8, 257, 280, 20}, "www.example.com", true},
-            {"次数信息", window, {298, 257, 35, 24}, "次数：", false},
-            {"连通次数", window, {334, 257, 24, 20}, "3", true},
-            {"Ping", window, {368, 257, 75, 21}, "Ping(&P)", false},
-            {"版本", window, {8, 289, 232, 24}, "外部版本:v0.1.3 内部版本:2010.11.01.17", false},
-            {"搜索", window, {244, 291, 75, 21}, "搜索(&S)", false},
-            {"停止搜索", window, {327, 291, 75, 21}, "停止(&E)", false},
-            {"帮助", window, {408, 287, 32, 32}, "", false},
+            {"提示1", window, {8, 10, 56, 24}, "起始地址：", "QLabel"},
+            {"起始地址", window, {67, 11, 100, 20}, "192.0.2.1", "pelnor::AddressBox"},
+            {"揭示2", window, {173, 9, 56, 24}, "终止地址：", "QLabel"},
+            {"终止地址", window, {231, 10, 100, 20}, "192.0.2.255", "pelnor::AddressBox"},
+            {"标签1", window, {338, 8, 56, 24}, "延迟(ms)：", "QLabel"},
+            {"延迟", window, {400, 9, 40, 20}, "100", "pelnor::EditBox"},
+            {"面板", window, {8, 40, 440, 208}, "操作面板", "QGroupBox"},
+            {"列表", panel, {15, 23, 409, 121}, "", "pelnor::HostList"},
+            {"显示在线主机", panel, {16, 150, 112, 24}, "只显示在线主机", "QCheckBox"},
+            {"在线主机数", panel, {144, 149, 232, 24}, "本机IP：192.0.2.23", "QLabel"},
+            {"进度", panel, {8, 181, 424, 17}, "", "QProgressBar"},
+            {"网络地址", window, {8, 257, 280, 20}, "www.example.com", "pelnor::EditBox"},
+            {"次数信息", window, {298, 257, 35, 24}, "次数：", "QLabel"},
+            {"连通次数", window, {334, 257, 24, 20}, "3", "pelnor::EditBox"},
+            {"Ping", window, {368, 257, 75, 21}, "Ping(&P)", "QPushButton"},
+            {"版本",
+             window,
+             {8, 289, 232, 24},
+             "外部版本:v0.1.3 内部版本:2010.11.01.17",
+             "pelnor::EtchedLabel"},
+            {"搜索", window, {244, 291, 75, 21}, "搜索(&S)", "QPushButton"},
+            {"停止搜索", window, {327, 291, 75, 21}, "停止(&E)", "QPushButton"},
+            {"帮助", window, {408, 287, 32, 32}, "", "pelnor::PictureButton"},
         };
         for (const Row& row : rows) {
-            QTest::newRow(row.name)
-                << row.parent << row.place << QString::fromUtf8(row.text) << row.edit;
+            QTest::newRow(row.name) << row.parent << row.place << QString::fromUtf8(row.text)
+                                    << QString::fromUtf8(row.kind);
         }
     }
 
@@ -181,10 +187,12 @@ class WindowTest : public QObject {
         QFETCH(QString, parent);
         QFETCH(QRect, place);
         QFETCH(QString, text);
-        QFETCH(bool, edit);
+        QFETCH(QString, kind);
         const QString name = QString::fromUtf8(QTest::currentDataTag());
         auto* control = Find<QWidget>(name);
         QVERIFY2(control != nullptr, qPrintable(name));
+        QVERIFY2(control->inherits(qPrintable(kind)), control->metaObject()->className());
+        const bool edit = kind == QLatin1String("pelnor::EditBox");
         QCOMPARE(control->parentWidget()->objectName(), parent);
         QVERIFY(control->isVisible());
         if (edit) {
@@ -240,12 +248,40 @@ class WindowTest : public QObject {
         QCOMPARE(W().Controls().ReadProgressPosition(), 0);
         QCOMPARE(W().List()->rowCount(), 0);
         QVERIFY(W().List()->selectedItems().isEmpty());
-        QVERIFY(!W().HelpButton()->icon().isNull() || W().HelpButton()->isVisible());
         for (auto* button : {W().PingButton(), W().SearchButton(), W().StopButton()}) {
             QVERIFY(!button->isDefault());
             QVERIFY(!button->autoDefault());
         }
         QCOMPARE(W().HelpButton()->focusPolicy() & Qt::TabFocus, 0);
+    }
+
+    void controlSettings() {
+        // Labels: one line, left and vertically centred; only the status line
+        // and the version label have a thin sunken border.
+        for (QLabel* label : W().findChildren<QLabel*>()) {
+            const QString name = label->objectName();
+            QCOMPARE(label->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+            QVERIFY2(!label->wordWrap(), qPrintable(name));
+            const bool framed =
+                name == QStringLiteral("在线主机数") || name == QStringLiteral("版本");
+            QCOMPARE(label->frameShape(), framed ? QFrame::Panel : QFrame::NoFrame);
+            if (framed) {
+                QCOMPARE(label->frameShadow(), QFrame::Sunken);
+                QCOMPARE(label->lineWidth(), 1);
+            }
+        }
+        QCOMPARE(Find<QLabel>(QStringLiteral("版本"))->font().pixelSize(), 12);
+        QCOMPARE(W().DelayBox()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(W().HostBox()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(W().List()->frameShape(), QFrame::Panel);
+        QCOMPARE(W().List()->frameShadow(), QFrame::Sunken);
+        // The creation handler gave the help button its picture and switched
+        // the skin on with scheme 1.
+        auto* help = qobject_cast<PictureButton*>(W().HelpButton());
+        QVERIFY(help != nullptr);
+        QCOMPARE(help->picture().toImage(), HelpButtonPicture().toImage());
+        const QImage search = W().SearchButton()->grab().toImage();
+        QCOMPARE(search.pixelColor(search.width() / 2, 0), SkinFrameColour(1));
     }
 
     void tabCycle() {

@@ -10,8 +10,8 @@
 namespace pelnor {
 namespace {
 
-// Refuses user edits that make the text longer than the limit, unless they
-// shorten a longer text; the box's own writes pass. QLineEdit::setMaxLength would also cut
+// Cuts what the user types or pastes to the limit, as far as the text grew
+// past it; the box's own writes pass. QLineEdit::setMaxLength would also cut
 // programmatic texts, which must come through whole.
 class LengthLimit : public QValidator {
   public:
@@ -23,9 +23,16 @@ class LengthLimit : public QValidator {
                 [this](const QString& text) { lastLength_ = text.size(); });
     }
 
-    State validate(QString& input, int&) const override {
-        const bool fits = input.size() <= limit_ || input.size() < lastLength_;
-        return writing_ || fits ? Acceptable : Invalid;
+    State validate(QString& input, int& caret) const override {
+        const qsizetype excess = input.size() - std::max<qsizetype>(limit_, lastLength_);
+        if (writing_ || excess <= 0) {
+            return Acceptable;
+        }
+        // The new characters end at the caret; their tail goes.
+        const qsizetype cut = std::min<qsizetype>(excess, caret);
+        input.remove(caret - cut, cut);
+        caret -= static_cast<int>(cut);
+        return Acceptable;
     }
 
   private:

@@ -11,8 +11,8 @@ class EditBox : public QLineEdit {
 
   public:
     // accepted: the characters that typing may enter, or empty for any;
-    // typingLimit: at most that many characters by typing or pasting. Both
-    // rules leave WriteContent alone.
+    // typingLimit: at most that many characters by typing, and a paste is
+    // cut to fit. Both rules leave WriteContent alone.
     EditBox(const QString& name, QString accepted, int typingLimit, QWidget* parent = nullptr);
 
     // On losing the focus the content becomes its value limited to a short

@@ -367,11 +367,20 @@ class WindowTest : public QObject {
         // Leaving the box turns letters into its empty value.
         W().HostBox()->setFocus();
         QCOMPARE(delay->text(), QString());
-        // The length limit holds for pasting too.
+        // A paste is cut to the length limit, also into the middle.
         delay->setFocus();
         QApplication::clipboard()->setText(QStringLiteral("123456"));
         QTest::keyClick(delay, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(delay->text(), QString());
+        QCOMPARE(delay->text(), QStringLiteral("12345"));
+        QCOMPARE(delay->cursorPosition(), 5);
+        auto* count = W().CountBox();
+        count->setText(QStringLiteral("7"));
+        count->setFocus();
+        count->setCursorPosition(0);
+        QApplication::clipboard()->setText(QStringLiteral("x9"));
+        QTest::keyClick(count, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(count->text(), QStringLiteral("x7"));
+        QCOMPARE(count->cursorPosition(), 1);
     }
 
     void delayOnLeave_data() {
@@ -398,7 +407,7 @@ class WindowTest : public QObject {
         QFETCH(QString, expected);
         QFETCH(int, expectedCaret);
         auto* delay = W().DelayBox();
-        delay->setText(content);
+        delay->WriteContent(content);
         delay->setFocus();
         delay->setCursorPosition(caret);
         QTest::keyClick(delay, Qt::Key_Tab);

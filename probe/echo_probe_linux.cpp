@@ -119,21 +119,32 @@ void OpenSocket(Socket& socket, bool& noPermission) {
 
 using PacketBuffer = std::uint8_t[PacketBufferSize];
 
+msghdr MessageInto(sockaddr_in& address, iovec& io) {
+    msghdr message{};
+    message.msg_name = &address;
+    message.msg_namelen = sizeof address;
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    return message;
+}
+
+// One read that does not wait; -1 once nothing more is waiting.
+ssize_t ReceiveNow(int fd, msghdr& message, int flags) {
+    ssize_t length = 0;
+    do {
+        length = recvmsg(fd, &message, flags | MSG_DONTWAIT);
+    } while (length < 0 && errno == EINTR);
+    return length;
+}
+
 // Reads the packets waiting on the socket; true once an answer was among them.
 bool ReadPackets(const Socket& socket, const icmp::EchoRequest& request, PacketBuffer& buffer) {
     for (;;) {
         sockaddr_in source{};
         iovec io{buffer, sizeof buffer};
-        msghdr message{};
-        message.msg_name = &source;
-        message.msg_namelen = sizeof source;
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        const ssize_t length = recvmsg(socket.fd, &message, MSG_DONTWAIT);
+        msghdr message = MessageInto(source, io);
+        const ssize_t length = ReceiveNow(socket.fd, message, 0);
         if (length < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return false;
         }
         if ((message.msg_flags & MSG_TRUNC) != 0) {
@@ -158,18 +169,11 @@ bool ReadQueuedErrors(const Socket& socket, const icmp::EchoRequest& request,
         sockaddr_in destination{};
         iovec io{buffer, sizeof buffer};
         alignas(cmsghdr) std::uint8_t control[512];
-        msghdr message{};
-        message.msg_name = &destination;
-        message.msg_namelen = sizeof destination;
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
+        msghdr message = MessageInto(destination, io);
         message.msg_control = control;
         message.msg_controllen = sizeof control;
-        const ssize_t length = recvmsg(socket.fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+        const ssize_t length = ReceiveNow(socket.fd, message, MSG_ERRQUEUE);
         if (length < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             return false;
         }
         for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -98,12 +99,18 @@ TEST_P(BothPaths, LiveHostAnswersWithASmallTime) {
     EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
 }
 
-// On a raw socket the request itself comes back on loopback first.
-TEST_P(BothPaths, LoopbackAnswers) {
+// On a raw socket the request itself comes back on loopback first. A reply
+// within the millisecond reads 0, an answer like any other; a few tries
+// leave room for a busy machine.
+TEST_P(BothPaths, LoopbackAnswersWithinTheMillisecondAsZero) {
     auto inScan = lab_->EnterScan();
-    const std::int32_t ms = EchoProbe("127.0.0.1", 2000);
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 1000);
+    std::int32_t fastest = 1000;
+    for (int attempt = 0; attempt < 5 && fastest != 0; ++attempt) {
+        const std::int32_t ms = EchoProbe("127.0.0.1", 2000);
+        ASSERT_GE(ms, 0);
+        fastest = std::min(fastest, ms);
+    }
+    EXPECT_EQ(fastest, 0);
 }
 
 TEST_P(BothPaths, SilentAddressGivesMinusOneAfterTheTimeout) {

@@ -48,7 +48,7 @@ bool IsBlank(QChar c) {
 }  // namespace
 
 EditBox::EditBox(const QString& name, QString accepted, int typingLimit, QWidget* parent)
-    : QLineEdit(parent), accepted_(std::move(accepted)), typingLimit_(typingLimit) {
+    : QLineEdit(parent), accepted_(std::move(accepted)) {
     setObjectName(name);
     setAccessibleName(name);
     setValidator(new LengthLimit(*this, typingLimit, writing_));

@@ -18,7 +18,6 @@ class EditBox : public QLineEdit {
     // On losing the focus the content becomes its value limited to a short
     // integer, and "0" becomes empty.
     void SetShortIntegerOnLeave(bool on) { shortIntegerOnLeave_ = on; }
-    int TypingLimit() const { return typingLimit_; }
     // Replaces the content whatever its length or characters.
     void WriteContent(const QString& content);
 
@@ -35,7 +34,6 @@ class EditBox : public QLineEdit {
     bool Accepts(const QString& typed) const;
 
     QString accepted_;
-    int typingLimit_;
     bool shortIntegerOnLeave_ = false;
     bool writing_ = false;
 };

@@ -98,8 +98,23 @@ void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {
     if (window == nullptr) {
         return;
     }
-    if (QWidget* widget = WidgetOf(*window, control)) {
-        widget->setEnabled(disabled == 0);
+    QWidget* widget = WidgetOf(*window, control);
+    if (widget == nullptr) {
+        return;
+    }
+    if (disabled != 0 && widget->hasFocus()) {
+        // Qt would pass the focus on to the next control, so that keys typed
+        // during a sweep land in the start box; it waits on the window
+        // instead, and comes back when the control is enabled again.
+        window->setFocus(Qt::OtherFocusReason);
+        parked_ = widget;
+    }
+    widget->setEnabled(disabled == 0);
+    if (disabled == 0 && widget == parked_) {
+        parked_ = nullptr;
+        if (window->hasFocus()) {
+            widget->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 
 #include "scan/window_controls.h"
 
@@ -34,6 +35,8 @@ class QtWindowControls : public WindowControls {
     MainWindow* Live() const;
 
     QPointer<MainWindow> window_;
+    // The control that held the focus when it was disabled.
+    QPointer<QWidget> parked_;
 };
 
 }  // namespace pelnor

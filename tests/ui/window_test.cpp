@@ -633,6 +633,27 @@ class WindowTest : public QObject {
         QCOMPARE(W().List()->item(2, 1)->text(), QStringLiteral("-1"));
     }
 
+    void focusWaitsDuringSweep() {
+        // Search pressed from the keyboard: while it is disabled the focus
+        // waits on the window, so keys typed meanwhile change no box, and
+        // it comes back to Search at the end.
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.3");
+        QWidget* focusDuringSweep = nullptr;
+        echo_.onProbe = [&](int call) {
+            if (call == 1) {
+                focusDuringSweep = QApplication::focusWidget();
+                QTest::keyClicks(focusDuringSweep, QStringLiteral("9"));
+            }
+        };
+        W().SearchButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(W().SearchButton(), Qt::Key_Space);
+        QCOMPARE(echo_.calls.size(), std::size_t{3});
+        QCOMPARE(focusDuringSweep, &W());
+        QCOMPARE(Q(W().Controls().ReadText(Control::起始地址)), QStringLiteral("192.0.2.1"));
+        QCOMPARE(QApplication::focusWidget(), W().SearchButton());
+    }
+
     void helpOpensTheAboutWindow() {
         // The About window opens modally; the main window waits disabled.
         bool mainDisabled = false;

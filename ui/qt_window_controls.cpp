@@ -102,17 +102,18 @@ void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {
     if (widget == nullptr) {
         return;
     }
-    if (disabled != 0 && widget->hasFocus()) {
+    if (disabled != 0 && window->focusWidget() == widget) {
         // Qt would pass the focus on to the next control, so that keys typed
         // during a sweep land in the start box; it waits on the window
-        // instead, and comes back when the control is enabled again.
+        // instead (also while the window is inactive), and comes back when
+        // the control is enabled again.
         window->setFocus(Qt::OtherFocusReason);
         parked_ = widget;
     }
     widget->setEnabled(disabled == 0);
     if (disabled == 0 && widget == parked_) {
         parked_ = nullptr;
-        if (window->hasFocus()) {
+        if (window->focusWidget() == window) {
             widget->setFocus(Qt::OtherFocusReason);
         }
     }

@@ -43,7 +43,7 @@ bool IsPictureButton(const QAbstractButton* button) {
 }
 
 Kind KindOf(const QWidget* widget) {
-    if (widget == nullptr || InsideAddressBox(widget)) {
+    if (widget == nullptr) {
         return Kind::None;
     }
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
@@ -64,7 +64,8 @@ Kind KindOf(const QWidget* widget) {
     if (qobject_cast<const QLineEdit*>(widget) != nullptr ||
         qobject_cast<const QPlainTextEdit*>(widget) != nullptr ||
         qobject_cast<const QTextEdit*>(widget) != nullptr) {
-        return Kind::Edit;
+        // The address box's fields keep their own look.
+        return InsideAddressBox(widget) ? Kind::None : Kind::Edit;
     }
     if (qobject_cast<const QComboBox*>(widget) != nullptr) {
         return Kind::Combo;

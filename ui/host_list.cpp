@@ -74,6 +74,13 @@ void HostList::ClearHostList() {
 
 std::int32_t HostList::AppendHostRow(const Text& title, std::int32_t icon) {
     const int row = rowCount();
+    // Once the rows fill the list, a new row lands below the visible ones and
+    // changes only the scroll bar: lay it out at once with the viewport's
+    // updates held, sparing a full repaint on every probe of a long sweep.
+    const bool offScreen = isVisible() && indexAt(QPoint(0, viewport()->height() - 1)).isValid();
+    if (offScreen) {
+        viewport()->setAttribute(Qt::WA_UpdatesDisabled);
+    }
     insertRow(row);
     icon = std::max(icon, -1);
     auto* first = new QTableWidgetItem(ToQString(title));
@@ -87,6 +94,10 @@ std::int32_t HostList::AppendHostRow(const Text& title, std::int32_t icon) {
     auto* second = new QTableWidgetItem();
     second->setTextAlignment(Qt::AlignCenter);
     setItem(row, 1, second);
+    if (offScreen) {
+        executeDelayedItemsLayout();
+        viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
+    }
     return row;
 }
 

@@ -1,9 +1,12 @@
 #include "ui/main_window.h"
 
+#include <qdrawutil.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -76,6 +79,8 @@ int AccessKeyOf(const QString& caption) {
 ProgressBox::ProgressBox(QWidget* parent) : QProgressBar(parent) {
     setOrientation(Qt::Horizontal);
     setTextVisible(false);
+    // Every pixel is drawn here, so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     Show();
 }
 
@@ -89,15 +94,32 @@ void ProgressBox::WritePosition(std::int32_t position) {
     Show();
 }
 
+void ProgressBox::paintEvent(QPaintEvent*) {
+    // A thin sunken edge around one continuous fill. Drawn here rather than by
+    // the style: the sweep repaints the bar after every probe, and the style's
+    // rounded, striped bar costs many times more.
+    QPainter painter(this);
+    const QBrush face = palette().brush(QPalette::Button);
+    qDrawShadePanel(&painter, rect(), palette(), true, 1, &face);
+    const QRect inside = rect().adjusted(1, 1, -1, -1);
+    const qint64 span = maximum() - minimum();
+    const qint64 done = value() - minimum();
+    const int width = span > 0 ? static_cast<int>(inside.width() * done / span) : 0;
+    painter.fillRect(QRect(inside.topLeft(), QSize(width, inside.height())),
+                     palette().brush(QPalette::Highlight));
+}
+
 void ProgressBox::Show() {
     // QProgressBar turns an empty range into a busy indicator; a range of one
     // value shows an empty bar instead.
     const int low = rule_.RangeLow();
     const int high = std::max(rule_.RangeHigh(), low + 1);
+    // QProgressBar repaints at once on a new value, from the window down; the
+    // event pump that follows every step paints the bar with the rest.
+    setUpdatesEnabled(false);
     setRange(low, high);
     setValue(rule_.ShownPosition());
-    // The long loops block between probes; show the step now.
-    repaint();
+    setUpdatesEnabled(true);
 }
 
 MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events)
@@ -179,6 +201,8 @@ void MainWindow::BuildControls() {
                         {144, 149, 232, 24});
     status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status_->setLineWidth(1);
+    // Opaque, so that the group box beneath is not repainted with every status text.
+    status_->setAutoFillBackground(true);
     status_->setAccessibleName(QStringLiteral("在线主机数"));
     progress_ = new ProgressBox(panel_);
     progress_->setObjectName(QStringLiteral("进度"));

@@ -37,6 +37,9 @@ class ProgressBox : public QProgressBar {
     void WritePosition(std::int32_t position);
     std::int32_t ReadPosition() const { return rule_.ReadPosition(); }
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     void Show();
 

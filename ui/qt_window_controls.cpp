@@ -1,5 +1,8 @@
 #include "ui/qt_window_controls.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "core/text_codec.h"
 #include "ui/address_box.h"
 #include "ui/edit_box.h"
@@ -89,7 +92,8 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(ToQString(text));
         // The long loops block right after writing the status; show it now.
-        label->repaint();
+        label->update();
+        QCoreApplication::sendPostedEvents(label->window(), QEvent::UpdateRequest);
     }
 }
 

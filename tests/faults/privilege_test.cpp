@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/faults/driver_report.h"
 #include "tests/lab/lab.h"
 
 namespace pelnor::faults {
@@ -23,21 +23,6 @@ namespace {
 constexpr uid_t Nobody = 65534;
 constexpr int CapNetRaw = 13;
 const std::string NoIcmpText = "无法发送Ping请求：系统不允许本程序使用ICMP。";
-
-using Report = std::map<std::string, std::string>;
-
-Report ParseReport(const std::string& text) {
-    Report report;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto equals = line.find('=');
-        if (equals != std::string::npos) {
-            report[line.substr(0, equals)] = line.substr(equals + 1);
-        }
-    }
-    return report;
-}
 
 int RunCommand(const std::vector<std::string>& argv) {
     std::string command;

@@ -6,17 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/faults/driver_report.h"
 #include "tests/lab/lab.h"
 
 namespace pelnor::faults {
 namespace {
-
-using Report = std::map<std::string, std::string>;
 
 // Far above what any scenario needs; ends a hang.
 constexpr const char* TimeLimitSeconds = "60";
@@ -42,16 +39,7 @@ class WindowUnderFaults : public ::testing::Test {
                             scenario, lab::HostAddress(first), lab::HostAddress(last)});
         EXPECT_EQ(result.exitCode, 0) << scenario << ":\n" << result.output;
         std::printf("%s:\n%s", scenario.c_str(), result.output.c_str());
-        Report report;
-        std::istringstream lines(result.output);
-        std::string line;
-        while (std::getline(lines, line)) {
-            const auto equals = line.find('=');
-            if (equals != std::string::npos) {
-                report[line.substr(0, equals)] = line.substr(equals + 1);
-            }
-        }
-        return report;
+        return ParseReport(result.output);
     }
 
     static int Number(const Report& report, const std::string& key) {

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config git file
   libgtest-dev libgmock-dev
   qt6-base-dev libgl-dev
   libcap-dev libcap2-bin

@@ -102,15 +102,16 @@ int main(int argc, char** argv) {
     std::printf("globals %s\n", globals.c_str());
     if (mode == "idle") {
         // Nothing ran but the default range: the first local address, its
-        // first three parts with 1, and an untouched end.
+        // first three parts with 1, and an untouched end. Without a local
+        // address only the empty address list is left.
         const pelnor::TextArray local = pelnor::SystemAddressPort().LocalAddressList();
+        std::string expected = " 0.0.0.0 0.0.0.0";
         if (local.Count() > 0) {
             const pelnor::Text first = local.At(1);
-            const std::string expected =
-                first + " " + first.substr(0, first.rfind('.') + 1) + "1 0.0.0.0";
-            std::printf("%s\n", globals == expected ? "globals as the default range left them"
-                                                    : ("globals expected " + expected).c_str());
+            expected = first + " " + first.substr(0, first.rfind('.') + 1) + "1 0.0.0.0";
         }
+        std::printf("%s\n", globals == expected ? "globals as the default range left them"
+                                                : ("globals expected " + expected).c_str());
     }
     std::fflush(stdout);
     return result;

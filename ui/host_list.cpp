@@ -5,19 +5,15 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "core/text_codec.h"
 #include "ui/artwork.h"
 #include "ui/fonts.h"
+#include "ui/qt_text.h"
 
 namespace pelnor {
 namespace {
 
 constexpr int IconRole = Qt::UserRole + 1;
 constexpr int IconSize = 16;
-
-QString ToQString(const Text& text) {
-    return QString::fromUtf8(TextToUtf8(text));
-}
 
 }  // namespace
 

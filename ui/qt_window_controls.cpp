@@ -3,23 +3,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "core/text_codec.h"
 #include "ui/address_box.h"
 #include "ui/edit_box.h"
 #include "ui/host_list.h"
 #include "ui/main_window.h"
+#include "ui/qt_text.h"
 
 namespace pelnor {
 namespace {
-
-QString ToQString(const Text& text) {
-    return QString::fromUtf8(TextToUtf8(text));
-}
-
-Text FromQString(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return Utf8ToText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
-}
 
 // The control of that name on the window.
 QWidget* WidgetOf(MainWindow& window, Control control) {

@@ -13,7 +13,7 @@ void NormaliseNumberBox(WindowControls& window, Control box, const Text& fallbac
 }
 
 const Text& NoIcmpText() {
-    static const Text text = Utf8ToText("无法发送Ping请求：系统不允许本程序使用ICMP。");
+    static const Text text = Utf8ToText("无法Ping：本程序无权使用ICMP。");
     return text;
 }
 

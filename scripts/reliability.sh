@@ -77,7 +77,7 @@ Neighbour given up by ARP while a long wait runs (about 3 s)|the kernel's own "h
 Failed sends in the middle of a sweep|a row with -1 for that address alone, at once; the sweep goes on to its summary|ScanUnderFaults.SweepGoesOnPastFailedSends
 Only a file capability (cap_net_raw+p), ping sockets refused|sweep works; CapEff is 0 between probes (raised only to open the raw socket)|Privilege.FileCapabilityRaisedOnlyToOpenTheRawSocket
 Ping sockets allowed|no raw socket is opened, with or without the capability|Privilege.PingSocketPreferredWhereAllowed
-Neither ping sockets nor CAP_NET_RAW|sweep and series end with "无法发送Ping请求：系统不允许本程序使用ICMP。"|Privilege.NeitherSocketSaysSo
+Neither ping sockets nor CAP_NET_RAW|sweep and series end with "无法Ping：本程序无权使用ICMP。"|Privilege.NeitherSocketSaysSo
 Main window closed during a sweep|the probe under way is the last; the process ends cleanly|WindowUnderFaults.ClosedDuringSweep
 Main window closed during a ping series|the request under way is the last; the process ends cleanly|WindowUnderFaults.ClosedDuringPingSeries
 Main window closed while the About window is open during a sweep|no probe while it is open; both windows go, the sweep ends, the process ends cleanly|WindowUnderFaults.ClosedWithAboutWindowOpen

@@ -41,7 +41,8 @@ class AboutWindow : public QWidget {
 
         auto* label = new QLabel(QStringLiteral("获取帮助信息："), this);
         label->setObjectName(QStringLiteral("标签1"));
-        label->setAccessibleName(label->text());
+        // read by its caption, as the main window's labels are
+        label->setAccessibleDescription(label->objectName());
         label->setGeometry(10, 8, 344, 24);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 

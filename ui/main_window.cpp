@@ -26,6 +26,14 @@ namespace {
 constexpr int OuterWidth = 458;
 constexpr int OuterHeight = 355;
 
+// No accessible name of its own: Qt then reads the current caption and tells
+// assistive tools of each new one. The control's name goes into the
+// description.
+void NameLabelForAssistiveTools(QLabel& label) {
+    label.setAccessibleName(QString());
+    label.setAccessibleDescription(label.objectName());
+}
+
 QLabel* MakeLabel(QLabel* label, const QString& name, QWidget* parent, QRect place) {
     label->setParent(parent);
     label->setObjectName(name);
@@ -35,6 +43,7 @@ QLabel* MakeLabel(QLabel* label, const QString& name, QWidget* parent, QRect pla
     label->setMargin(0);
     label->setIndent(0);
     label->setGeometry(place);
+    NameLabelForAssistiveTools(*label);
     return label;
 }
 
@@ -203,7 +212,6 @@ void MainWindow::BuildControls() {
     status_->setLineWidth(1);
     // Opaque, so that the group box beneath is not repainted with every status text.
     status_->setAutoFillBackground(true);
-    status_->setAccessibleName(QStringLiteral("在线主机数"));
     progress_ = new ProgressBox(panel_);
     progress_->setObjectName(QStringLiteral("进度"));
     progress_->setAccessibleName(QStringLiteral("进度"));

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 
 #include "ui/address_box.h"
 #include "ui/edit_box.h"
@@ -43,6 +44,13 @@ QWidget* WidgetOf(MainWindow& window, Control control) {
     return nullptr;
 }
 
+// A caption cut at the label's edge shows whole as the label's tooltip.
+void ShowWholeTextWhenCut(QLabel& label) {
+    const bool cut =
+        label.fontMetrics().horizontalAdvance(label.text()) > label.contentsRect().width();
+    label.setToolTip(cut ? label.text() : QString());
+}
+
 }  // namespace
 
 QtWindowControls::QtWindowControls(MainWindow* window) : window_(window) {}
@@ -82,6 +90,7 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
         edit->WriteContent(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(ToQString(text));
+        ShowWholeTextWhenCut(*label);
         // The long loops block right after writing the status; show it now.
         label->update();
         QCoreApplication::sendPostedEvents(label->window(), QEvent::UpdateRequest);

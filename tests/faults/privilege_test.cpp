@@ -22,7 +22,7 @@ namespace {
 
 constexpr uid_t Nobody = 65534;
 constexpr int CapNetRaw = 13;
-const std::string NoIcmpText = "无法发送Ping请求：系统不允许本程序使用ICMP。";
+const std::string NoIcmpText = "无法Ping：本程序无权使用ICMP。";
 
 int RunCommand(const std::vector<std::string>& argv) {
     std::string command;

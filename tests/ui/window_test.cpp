@@ -67,6 +67,23 @@ void TypeIntoFocus(const QString& keys) {
     }
 }
 
+// Answers nothing, as on a system that allows the program no ICMP socket.
+class NoPermissionEcho : public test::FakeEcho {
+  public:
+    bool LastProbeLackedPermission() override { return true; }
+};
+
+// The names that assistive tools are told of, for the status line.
+QStringList* StatusNames = nullptr;
+
+void RecordNameChange(QAccessibleEvent* event) {
+    QObject* object = event->object();
+    if (StatusNames != nullptr && event->type() == QAccessible::NameChanged && object != nullptr &&
+        object->objectName() == QStringLiteral("在线主机数")) {
+        StatusNames->append(event->accessibleInterface()->text(QAccessible::Name));
+    }
+}
+
 // Once the About window shows, runs whileOpen on it, lets the event loop
 // turn a few times, runs beforeClose and closes the window.
 class AboutWatcher {
@@ -725,6 +742,11 @@ class WindowTest : public QObject {
             QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
             QVERIFY2(access != nullptr, qPrintable(name));
             QVERIFY2(!access->text(QAccessible::Name).isEmpty(), qPrintable(name));
+            if (auto* label = qobject_cast<QLabel*>(control)) {
+                // read by what it shows; the control's name is the description
+                QCOMPARE(access->text(QAccessible::Name), label->text());
+                QCOMPARE(access->text(QAccessible::Description), name);
+            }
         };
         if (!inAbout) {
             check(&W());
@@ -790,6 +812,108 @@ class WindowTest : public QObject {
         controls.WriteProgressPosition(5);
         QCOMPARE(controls.ReadText(Control::在线主机数), Text());
         QCOMPARE(controls.IsChecked(Control::显示在线主机), 0);
+    }
+
+    void ownStatusTextsFit() {
+        // Every text that the program adds to the status line fits it, with a
+        // tenth to spare for a wider CJK font.
+        NoPermissionEcho echo;
+        test::FakeAddresses none;
+        none.addresses.clear();
+        MainWindow window(echo, none, SystemEventPort());
+        WindowControls& controls = window.Controls();
+        QStringList written{window.StatusLine()->text()};
+        const auto sweep = [&](const char* start, const char* end) {
+            controls.WriteText(Control::起始地址, start);
+            controls.WriteText(Control::终止地址, end);
+            RunSweep(window.Ports());
+            written << window.StatusLine()->text();
+        };
+        sweep("", "192.0.2.1");
+        sweep("192.0.2.1", "");
+        sweep("192.0.2.1", "192.0.2.2");
+        controls.WriteText(Control::网络地址, "192.0.2.9");
+        controls.WriteText(Control::连通次数, "1");
+        RunPingSeries(window.Ports());
+        written << window.StatusLine()->text();
+        const QStringList expected{"未能获取本机IP地址。", "起始地址为空，不能进行搜索。",
+                                   "终止地址为空，不能进行搜索。", "无法Ping：本程序无权使用ICMP。",
+                                   "无法Ping：本程序无权使用ICMP。"};
+        QCOMPARE(written, expected);
+        const QLabel* status = window.StatusLine();
+        for (const QString& text : written) {
+            const int width = status->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(width * 11 <= status->contentsRect().width() * 10,
+                     qPrintable(QStringLiteral("%1: %2 pixels").arg(text).arg(width)));
+        }
+        QCOMPARE(status->toolTip(), QString());
+    }
+
+    void cutStatusTextsShowWhole_data() {
+        // The scan logic's texts with their widest numbers, and one that is
+        // surely too wide.
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"本机IP：255.255.255.255", "开始搜索……", "连接：255.255.255.255……",
+                                 "搜索完成，在线主机数：255。", "搜索完成，此次搜索主机数：255。",
+                                 "已经停止，在线主机数：255。", "已经停止，此次搜索主机数：255。",
+                                 "正在进行Ping操作……", "网络地址为空，不能进行Ping操作。",
+                                 "正在进行Ping操作，当前第100次。", "-_-||  网络主机当前不在线。",
+                                 "完成Ping操作：共100次，平均：99999ms。",
+                                 "连接：一个远远超出状态栏宽度的很长很长很长很长的文字……"}) {
+            QTest::newRow(text) << QString::fromUtf8(text);
+        }
+    }
+
+    void cutStatusTextsShowWhole() {
+        // Texts are shown as written; one cut at the line's edge shows whole
+        // as the tooltip, until a text that fits follows.
+        QFETCH(QString, text);
+        QLabel* status = W().StatusLine();
+        W().Controls().WriteText(Control::在线主机数, T(text));
+        QCOMPARE(status->text(), text);
+        const int width = status->fontMetrics().horizontalAdvance(text);
+        const bool cut = width > status->contentsRect().width();
+        if (cut) {
+            qInfo("wider than the status line (%d pixels): %s", width, qPrintable(text));
+        }
+        QCOMPARE(status->toolTip(), cut ? text : QString());
+        if (text.contains(QStringLiteral("远远"))) {
+            QVERIFY(cut);
+        }
+        W().Controls().WriteText(Control::在线主机数, "OK");
+        QCOMPARE(status->toolTip(), QString());
+    }
+
+    void statusLineIsReadByItsText() {
+        // Assistive tools read the status line by what it shows, at each step
+        // of a sweep and its summary afterwards, and are told of each new text.
+        QStringList told;
+        StatusNames = &told;
+        const QAccessible::UpdateHandler previous =
+            QAccessible::installUpdateHandler(RecordNameChange);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(W().StatusLine());
+        QStringList read;
+        echo_.onProbe = [&](int) { read << access->text(QAccessible::Name); };
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.2");
+        W().OnlyAnswering()->setChecked(false);
+        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
+        read << access->text(QAccessible::Name);
+        QAccessible::installUpdateHandler(previous);
+        StatusNames = nullptr;
+        QCOMPARE(read, (QStringList{"连接：192.0.2.1……", "连接：192.0.2.2……",
+                                    "搜索完成，此次搜索主机数：2。"}));
+        QCOMPARE(access->text(QAccessible::Description), QStringLiteral("在线主机数"));
+        // Qt tells of a label's new caption only while it has no name of its
+        // own, and delivers events only through an active accessibility
+        // bridge, which the offscreen platform lacks.
+        QVERIFY(W().StatusLine()->accessibleName().isEmpty());
+        if (QAccessible::isActive()) {
+            QCOMPARE(told, (QStringList{"开始搜索……", "连接：192.0.2.1……", "连接：192.0.2.2……",
+                                        "搜索完成，此次搜索主机数：2。"}));
+        } else {
+            qInfo("no active accessibility bridge: name-changed events not observable here");
+        }
     }
 
     void textsCrossTheEdgeLosslessly() {

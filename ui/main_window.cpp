@@ -83,6 +83,12 @@ int AccessKeyOf(const QString& caption) {
     return 0;
 }
 
+// A key that would put a character into an edit box. With Alt held keys are
+// commands, never text.
+bool TypesText(const QKeyEvent& key) {
+    return !key.text().isEmpty() && key.text().at(0) >= QChar(32);
+}
+
 }  // namespace
 
 ProgressBox::ProgressBox(QWidget* parent) : QProgressBar(parent) {
@@ -287,7 +293,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers held = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier |
                                                            Qt::ShiftModifier | Qt::MetaModifier);
-    return held == Qt::AltModifier && PressAccessKey(key->key());
+    if (held == Qt::AltModifier && PressAccessKey(key->key())) {
+        return true;
+    }
+    return (held & Qt::AltModifier) && TypesText(*key);
 }
 
 bool MainWindow::PressAccessKey(int key) {

@@ -1,9 +1,12 @@
 // The main window: layout, initial state, input rules, address boxes, the
 // progress bar, access keys and closing during a sweep, on fake ports.
+#include <QtTest/qtestspontaneevent.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -617,6 +620,111 @@ class WindowTest : public QObject {
         QCOMPARE(static_cast<int>(echo_.calls.size()), probes);
     }
 
+    void altTypesNothing_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("types");
+        QTest::addColumn<int>("probes");
+        const int alt = Qt::AltModifier;
+        const int shift = Qt::ShiftModifier;
+        const int ctrl = Qt::ControlModifier;
+        const struct {
+            const char* name;
+            int key;
+            int modifiers;
+            const char* text;
+            bool types;
+            int probes;
+        } combinations[] = {
+            {"5 alone", Qt::Key_5, 0, "5", true, 0},
+            {"Alt+5", Qt::Key_5, alt, "5", false, 0},
+            {"Alt+A", Qt::Key_A, alt, "a", false, 0},
+            {"Shift+Alt+S", Qt::Key_S, alt | shift, "S", false, 0},
+            {"Ctrl+Alt+5", Qt::Key_5, alt | ctrl, "5", false, 0},
+            {"Ctrl+Shift+Alt+P", Qt::Key_P, alt | ctrl | shift, "P", false, 0},
+            {"Alt+S searches", Qt::Key_S, alt, "s", false, 2},
+        };
+        // the address box by its fourth field
+        for (const char* box : {"延迟", "连通次数", "网络地址", "起始地址"}) {
+            for (const auto& c : combinations) {
+                QTest::addRow("%s %s", box, c.name)
+                    << QString::fromUtf8(box) << c.key << c.modifiers << QString::fromUtf8(c.text)
+                    << c.types << c.probes;
+            }
+        }
+    }
+
+    void altTypesNothing() {
+        // While Alt is held no key types into a box; the access keys still act.
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, types);
+        QFETCH(int, probes);
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.2");
+        QLineEdit* edit = Find<EditBox>(box);
+        if (edit == nullptr) {
+            edit = W().StartBox()->Field(3);
+        }
+        edit->setFocus();
+        edit->end(false);
+        const QString before = edit->text();
+        const auto held = Qt::KeyboardModifiers(modifiers);
+        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key(key), text, held);
+        QTest::sendKeyEvent(QTest::Release, edit, Qt::Key(key), text, held);
+        QCOMPARE(edit->text(), types ? before + text : before);
+        QCOMPARE(static_cast<int>(echo_.calls.size()), probes);
+    }
+
+    void pastingAnAddress_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("into the first field") << 0 << "10.1.2.3"
+                                              << "10.1.2.3";
+        QTest::newRow("into the third, blanks around") << 2 << " \t10.1.2.3 \n"
+                                                       << "10.1.2.3";
+        QTest::newRow("leading zeros") << 3 << "010.001.0.255"
+                                       << "10.1.0.255";
+        QTest::newRow("a value above 255") << 0 << "10.1.2.300"
+                                           << "192.0.2.1";
+        QTest::newRow("three parts") << 0 << "10.1.2"
+                                     << "192.0.2.1";
+        QTest::newRow("five parts") << 0 << "10.1.2.3.4"
+                                    << "192.0.2.1";
+        QTest::newRow("blank inside") << 0 << "10. 1.2.3"
+                                      << "192.0.2.1";
+        QTest::newRow("digits into one field") << 1 << "7"
+                                               << "192.7.2.1";
+    }
+
+    void pastingAnAddress() {
+        // A whole dotted address fills all four fields; other pastes go into
+        // the field by its own rules.
+        QFETCH(int, field);
+        QFETCH(QString, pasted);
+        QFETCH(QString, read);
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        AddressField* target = W().StartBox()->Field(field);
+        target->setFocus();
+        target->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Q(W().StartBox()->ReadText()), read);
+        if (read.startsWith(QStringLiteral("10."))) {
+            QCOMPARE(QApplication::focusWidget(), W().StartBox()->Field(3));
+        }
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        target->setFocus();
+        target->selectAll();
+        QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(Q(W().StartBox()->ReadText()), read);
+    }
+
     void stopKey() {
         // Alt+E presses Stop only while it is enabled.
         RunFlag = 1;
@@ -716,6 +824,55 @@ class WindowTest : public QObject {
         QVERIFY(W().isEnabled());
         QVERIFY(W().SearchButton()->isEnabled());
         QVERIFY(!W().StopButton()->isEnabled());
+    }
+
+    void focusComesBackAfterAbout_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("field");
+        QTest::newRow("延迟") << "延迟" << -1;
+        QTest::newRow("网络地址") << "网络地址" << -1;
+        QTest::newRow("终止地址, third field") << "终止地址" << 2;
+        QTest::newRow("搜索") << "搜索" << -1;
+    }
+
+    void focusComesBackAfterAbout() {
+        QFETCH(QString, control);
+        QFETCH(int, field);
+        QWidget* focus = field < 0 ? Find<QWidget>(control) : W().EndBox()->Field(field);
+        focus->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), focus);
+        AboutWatcher watcher([](QWidget*) {});
+        W().HelpButton()->click();
+        QCOMPARE(watcher.opened, 1);
+        W().activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+    }
+
+    void closeRequestWhileAboutIsOpen() {
+        // The window manager's close request is refused while the About
+        // window is open, which comes to the front; once it has closed, the
+        // same request ends the program.
+        const auto request = [this] {
+            QCloseEvent close;
+            // as the window manager's request arrives; sendEvent would
+            // drop the mark
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(&W(), &close);
+            return close.isAccepted();
+        };
+        bool accepted = true;
+        bool aboutInFront = false;
+        AboutWatcher watcher([&](QWidget* about) {
+            accepted = request();
+            aboutInFront = QApplication::activeWindow() == about;
+        });
+        W().HelpButton()->click();
+        QCOMPARE(watcher.opened, 1);
+        QVERIFY(!accepted);
+        QVERIFY(aboutInFront);
+        QVERIFY(!W().Closed());
+        QVERIFY(request());
+        QVERIFY(W().Closed());
     }
 
     void accessibleNames_data() {

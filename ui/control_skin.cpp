@@ -255,9 +255,9 @@ class SkinStyle : public QProxyStyle {
         return (state & State_Enabled) ? frame_ : Darkened(ButtonFace(palette), 32);
     }
 
-    // The base style's button without its own focus look, which is left to
-    // the keyboard's last use or missing; the dotted cue shows whenever the
-    // button has the focus.
+    // The base style's button without its focus look, which shows only after
+    // keyboard use if at all; the dotted cue shows whenever the button has
+    // the focus.
     void DrawPushButton(QPainter* painter, const QStyleOptionButton& option,
                         const QWidget* widget) const {
         QStyleOptionButton plain = option;

@@ -863,8 +863,14 @@ class WindowTest : public QObject {
         bool accepted = true;
         bool aboutInFront = false;
         AboutWatcher watcher([&](QWidget* about) {
+            // another window of the program in front first
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &other);
             accepted = request();
-            aboutInFront = QApplication::activeWindow() == about;
+            QTRY_COMPARE(QApplication::activeWindow(), about);
+            aboutInFront = true;
         });
         W().HelpButton()->click();
         QCOMPARE(watcher.opened, 1);

@@ -715,9 +715,9 @@ class WindowTest : public QObject {
         QApplication::clipboard()->setText(pasted);
         QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Q(W().StartBox()->ReadText()), read);
-        if (read.startsWith(QStringLiteral("10."))) {
-            QCOMPARE(QApplication::focusWidget(), W().StartBox()->Field(3));
-        }
+        // A whole address leaves the caret at the end of the last field.
+        const bool whole = read.startsWith(QStringLiteral("10."));
+        QCOMPARE(QApplication::focusWidget(), whole ? W().StartBox()->Field(3) : target);
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
         target->setFocus();
         target->selectAll();

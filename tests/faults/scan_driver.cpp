@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "core/text_codec.h"
+#include "probe/echo_probe.h"
 #include "scan/headless_window.h"
 #include "scan/scan.h"
 
@@ -64,6 +65,7 @@ class WatchingEvents final : public pelnor::EventPort {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pelnor::DropEffectiveNetRaw();
     QCoreApplication app(argc, argv);
     const std::string what = argc > 1 ? argv[1] : "";
     if (!((what == "sweep" && argc == 5) || (what == "series" && argc == 4))) {

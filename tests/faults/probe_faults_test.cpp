@@ -1,11 +1,20 @@
 // The echo probe against a hostile responder: only the answer to this very
 // request counts, on both the ping socket and the raw socket.
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <netinet/in.h>
 #include <sched.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -419,6 +428,90 @@ TEST_P(ProbeUnderFaults, PacketModesJudgedAlikeOnBothPaths) {
     }
     EXPECT_TRUE(lab_->WriteSysctl(lab::Ns::Router, "net/ipv4/icmp_echo_ignore_all", "0"));
     EXPECT_TRUE(SetLabMtu(*lab_, 1500));
+}
+
+// Makes one system call fail with EINVAL for the rest of this process (a
+// forked child): every call of it, or setsockopt of one level and option.
+bool RefuseCall(unsigned int call, int level = -1, int option = -1) {
+#if defined(__x86_64__)
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    if (level >= 0) {
+        // The low halves of the level and option arguments (little-endian).
+        for (const auto& [at, value] : {std::pair{offsetof(seccomp_data, args[1]), level},
+                                        std::pair{offsetof(seccomp_data, args[2]), option}}) {
+            filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(at)));
+            filter.push_back(
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(value), 1, 0));
+            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+        }
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+    static_cast<void>(call);
+    static_cast<void>(level);
+    static_cast<void>(option);
+    return false;
+#endif
+}
+
+struct RefusedCase {
+    const char* name;
+    SocketKind path;  // where the call is made
+    unsigned int call;
+    int level;
+    int option;
+    bool answers;  // false: -1 at once instead of the answer
+};
+
+// A socket option the probe relies on, or its wait, failing: -1 for that call
+// at once, never a quiet change of what counts or a spin to the deadline. The
+// receive stamps only sharpen the time: without them the answer still counts.
+const std::vector<RefusedCase> RefusedCases = {
+    {"IP_RECVERR", SocketKind::Ping, SYS_setsockopt, IPPROTO_IP, IP_RECVERR, false},
+    {"ICMP_FILTER", SocketKind::Raw, SYS_setsockopt, SOL_RAW, 1, false},
+    {"IP_PKTINFO", SocketKind::Raw, SYS_setsockopt, IPPROTO_IP, IP_PKTINFO, false},
+    {"SO_TIMESTAMPNS", SocketKind::Ping, SYS_setsockopt, SOL_SOCKET, SO_TIMESTAMPNS, true},
+    {"SO_TIMESTAMPNS", SocketKind::Raw, SYS_setsockopt, SOL_SOCKET, SO_TIMESTAMPNS, true},
+    {"ppoll", SocketKind::Ping, SYS_ppoll, -1, -1, false},
+    {"ppoll", SocketKind::Raw, SYS_ppoll, -1, -1, false},
+};
+
+TEST_P(ProbeUnderFaults, FailingCallsGiveMinusOne) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the seccomp filter here is written for x86-64";
+#endif
+    constexpr int DelayMs = 30;
+    constexpr std::int32_t TimeoutMs = 1000;
+    Responder responder(
+        *lab_, {"--mode", "reply", "--delay-ms", std::to_string(DelayMs), "--time-ms", "10000"});
+    ASSERT_TRUE(responder.Ready());
+    for (const RefusedCase& c : RefusedCases) {
+        if (c.path != GetParam()) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        const int status = lab_->ForkIn(lab::Ns::Scan, [&] {
+            if (!RefuseCall(c.call, c.level, c.option)) {
+                return 10;
+            }
+            const Timed probe = TimedProbe(Target, TimeoutMs);
+            if (c.answers) {
+                return probe.result >= DelayMs ? 0 : 11;
+            }
+            return probe.result != -1 ? 12 : probe.elapsedMs >= TimeoutMs / 2 ? 13 : 0;
+        });
+        EXPECT_EQ(status, 0) << "10: no filter, 11: no answer, 12: an answer, 13: waited";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sockets, ProbeUnderFaults,

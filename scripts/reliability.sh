@@ -85,7 +85,7 @@ Unreachable quoting only half of the echo header|ignored; -1 after the timeout|P
 No answer at all|-1 after the timeout, not before|ProbeUnderFaults.HostileAnswers
 Reply (or error) later than the timeout|not credited to the next probe|ProbeUnderFaults.LateAnswerGoesToNobody
 Single-thread flood of strays (other id / other seq)|the wait neither ends early nor overruns its deadline; the real answer still taken|ProbeUnderFaults.FloodOfStrays
-Wrong-sequence replies from 4 threads as fast as the machine sends, true reply at 3 x the timeout|-1 by the deadline plus 50 ms (200 ms under ASan); nothing late credited (figures below)|ProbeUnderFaults.FloodAsFastAsTheMachineSends
+Wrong-sequence replies (normal queue) or errors quoting a wrong sequence (error queue) from 4 threads as fast as the machine sends, true reply at 3 x the timeout|-1 by the deadline plus 50 ms (200 ms under ASan); nothing late credited (figures below)|ProbeUnderFaults.FloodAsFastAsTheMachineSends
 Flood the probe can drain (50,000 strays a second), true reply inside the timeout|the reply's time|ProbeUnderFaults.DrainableFloodStillFindsTheReply
 Two probers, each pid 1 of its own PID namespace, one network; only first copies answered|each gets all its own answers, none shared (random identifier and starting sequence)|ProbeUnderFaults.TwoPidNamespacesTakeOnlyTheirOwnAnswers
 The packet modes below, each on both sockets|the same result on both paths (table below)|ProbeUnderFaults.PacketModesJudgedAlikeOnBothPaths
@@ -135,8 +135,10 @@ EOF
   if [ -n "$figures" ]; then
     echo "| case | figures |"
     echo "| --- | --- |"
-    for path in ping raw; do
-      echo "| 4-thread flood, $path socket, timeout 200 ms | $(figure "flood_fast_$path" pps) strays/s reached; slowest probe returned -1 after $(figure "flood_fast_$path" worst_ms) ms |"
+    for kind in replies errors; do
+      for path in ping raw; do
+        echo "| 4-thread flood of wrong-sequence $kind, $path socket, timeout 200 ms | $(figure "flood_fast_${kind}_$path" pps) strays/s reached; slowest probe returned -1 after $(figure "flood_fast_${kind}_$path" worst_ms) ms |"
+      done
     done
     for path in ping raw; do
       echo "| 50,000 strays/s, $path socket, reply at 100 ms | $(figure "flood_drainable_$path" pps) strays/s; replies read as up to $(figure "flood_drainable_$path" worst_ms) ms |"

@@ -233,34 +233,39 @@ TEST_P(ProbeUnderFaults, FloodOfStrays) {
     }
 }
 
-// Wrong-sequence replies from four threads, as fast as the machine sends them,
-// with the true reply only at three times the timeout: the probe gives -1 by
-// its deadline, neither held past it by the strays nor crediting the reply.
+// Strays from four threads, as fast as the machine sends them, with the true
+// reply only at three times the timeout: the probe gives -1 by its deadline,
+// neither held past it by the strays nor crediting the reply. Replies with a
+// wrong sequence number fill the normal queue; errors quoting one fill a ping
+// socket's error queue.
 TEST_P(ProbeUnderFaults, FloodAsFastAsTheMachineSends) {
     constexpr std::int32_t TimeoutMs = 200;
-    LogFile log;
-    Responder responder(
-        *lab_, {"--mode", "reply", "--delay-ms", std::to_string(3 * TimeoutMs), "--flood-threads",
-                "4", "--flood-ms", "2000", "--log", log.Path(), "--time-ms", "5000"});
-    ASSERT_TRUE(responder.Ready());
-    long worstMs = 0;
-    {
-        auto inScan = lab_->EnterScan();
-        // The flood starts with the first request; the later probes wait in it.
-        for (int i = 0; i < 4; ++i) {
-            const Timed probe = TimedProbe(Target, TimeoutMs);
-            EXPECT_EQ(probe.result, -1);
-            EXPECT_GE(probe.elapsedMs, TimeoutMs);
-            EXPECT_LE(probe.elapsedMs, TimeoutMs + FloodSlackMs);
-            worstMs = std::max(worstMs, probe.elapsedMs);
+    for (const char* kind : {"replies", "errors"}) {
+        SCOPED_TRACE(kind);
+        LogFile log;
+        Responder responder(*lab_, {"--mode", "reply", "--delay-ms", std::to_string(3 * TimeoutMs),
+                                    "--flood-threads", "4", "--flood-kind", kind, "--flood-ms",
+                                    "2000", "--log", log.Path(), "--time-ms", "5000"});
+        ASSERT_TRUE(responder.Ready());
+        long worstMs = 0;
+        {
+            auto inScan = lab_->EnterScan();
+            // The flood starts with the first request; the later probes wait in it.
+            for (int i = 0; i < 4; ++i) {
+                const Timed probe = TimedProbe(Target, TimeoutMs);
+                EXPECT_EQ(probe.result, -1);
+                EXPECT_GE(probe.elapsedMs, TimeoutMs);
+                EXPECT_LE(probe.elapsedMs, TimeoutMs + FloodSlackMs);
+                worstMs = std::max(worstMs, probe.elapsedMs);
+            }
         }
+        long packets = 0;
+        long ms = 0;
+        ASSERT_TRUE(log.FloodFigures(packets, ms));
+        Figure("flood_fast_" + std::string(kind) + "_" + NameOf(GetParam()) +
+               " pps=" + std::to_string(packets * 1000 / std::max(ms, 1L)) +
+               " timeout_ms=200 worst_ms=" + std::to_string(worstMs));
     }
-    long packets = 0;
-    long ms = 0;
-    ASSERT_TRUE(log.FloodFigures(packets, ms));
-    Figure(std::string("flood_fast_") + NameOf(GetParam()) +
-           " pps=" + std::to_string(packets * 1000 / std::max(ms, 1L)) +
-           " timeout_ms=200 worst_ms=" + std::to_string(worstMs));
 }
 
 // A flood that the probe can drain (50,000 strays a second) still lets it find

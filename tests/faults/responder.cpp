@@ -6,9 +6,11 @@
 //
 //   responder --mode MODE [--delay-ms N] [--source ADDR] [--flood-us N]
 //             [--count N] [--time-ms N] [--flood-threads N [--flood-pps N]
-//             --flood-ms N] [--data-bytes N] [--device NAME] [--log PATH]
+//             [--flood-kind replies|errors] --flood-ms N] [--data-bytes N]
+//             [--device NAME] [--log PATH]
 //
-// --flood-threads sends replies with a wrong sequence number from that many
+// --flood-threads sends replies with a wrong sequence number (or, with
+// --flood-kind errors, host unreachable errors quoting one) from that many
 // threads, as fast as they can or --flood-pps in all, for --flood-ms from the
 // first request on. --data-bytes pads a correct reply with that much data.
 // --device sends through that link only (for the broadcast modes). --log
@@ -134,6 +136,7 @@ struct Options {
     int floodThreads = 0;
     long floodPps = 0;  // 0: as fast as they can
     int floodMs = 0;
+    bool floodErrors = false;
     long dataBytes = 0;
     std::string device;
     std::string log;
@@ -206,6 +209,12 @@ Options Parse(int argc, char** argv) {
             options.floodPps = Number(value);
         } else if (arg == "--flood-ms") {
             options.floodMs = static_cast<int>(Number(value));
+        } else if (arg == "--flood-kind") {
+            const std::string_view kind = value;
+            if (kind != "replies" && kind != "errors") {
+                Usage("unknown flood kind");
+            }
+            options.floodErrors = kind == "errors";
         } else if (arg == "--data-bytes") {
             options.dataBytes = std::min(Number(value), 65507L);
         } else if (arg == "--device") {
@@ -529,7 +538,9 @@ class ThreadedFlood {
                 aimed = key;
                 const auto id = static_cast<std::uint16_t>(key >> 16);
                 const auto seq = static_cast<std::uint16_t>(key + 1000);
-                packet = IpPacket(from_, to_, EchoReplyMessage(id, seq));
+                packet = options_.floodErrors
+                             ? IpPacket(from_, to_, UnreachableMessage(Quoted(id, seq)))
+                             : IpPacket(from_, to_, EchoReplyMessage(id, seq));
             }
             if (sendto(fd, packet.data(), packet.size(), 0,
                        reinterpret_cast<const sockaddr*>(&address), sizeof address) > 0) {
@@ -538,6 +549,16 @@ class ThreadedFlood {
         }
         close(fd);
         return sent;
+    }
+
+    // A request of the scanner's as an error would quote it.
+    Bytes Quoted(std::uint16_t id, std::uint16_t seq) const {
+        Bytes request = EchoReplyMessage(id, seq);
+        request[0] = EchoRequest;
+        Put16(request, 2, 0);
+        Put16(request, 2, Checksum(request.data(), request.size()));
+        Bytes quoted = IpPacket(to_, from_, request);
+        return quoted;
     }
 
     const Options& options_;

@@ -17,4 +17,8 @@ const Text& NoIcmpText() {
     return text;
 }
 
+std::int32_t NextAttempt(std::int32_t attempt, std::int32_t count) {
+    return attempt < count ? attempt + 1 : 0;
+}
+
 }  // namespace pelnor::detail

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/text_codec.h"
+#include "probe/echo_probe.h"
 #include "scan/scan.h"
 #include "ui/main_window.h"
 #include "ui/start_program.h"
@@ -30,17 +31,14 @@ using pelnor::Control;
 // Counts the probes and runs an action once a given number of them is done.
 class ScriptedEcho final : public pelnor::EchoPort {
   public:
-    std::int32_t EchoProbe(const pelnor::Text& hostText, std::int32_t timeoutMs) override {
-        const std::int32_t result = pelnor::SystemEchoPort().EchoProbe(hostText, timeoutMs);
+    pelnor::EchoOutcome EchoProbe(const pelnor::Text& hostText, std::int32_t timeoutMs) override {
+        const pelnor::EchoOutcome result = pelnor::SystemEchoPort().EchoProbe(hostText, timeoutMs);
         ++probes;
         if (probes == actionAfter && action) {
             // Queued, so that it arrives in the next pump as a user's click would.
             QTimer::singleShot(0, qApp, action);
         }
         return result;
-    }
-    bool LastProbeLackedPermission() override {
-        return pelnor::SystemEchoPort().LastProbeLackedPermission();
     }
 
     int probes = 0;
@@ -70,6 +68,7 @@ void ClickSearch(pelnor::MainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pelnor::DropEffectiveNetRaw();
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s SCENARIO FIRST LAST\n", argv[0]);
         return 2;

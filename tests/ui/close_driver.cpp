@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "probe/echo_probe.h"
 #include "scan/scan.h"
 #include "ui/main_window.h"
 #include "ui/start_program.h"
@@ -19,18 +20,15 @@ namespace {
 
 class CountingEcho : public pelnor::EchoPort {
   public:
-    std::int32_t EchoProbe(const pelnor::Text& hostText, std::int32_t timeoutMs) override {
+    pelnor::EchoOutcome EchoProbe(const pelnor::Text& hostText, std::int32_t timeoutMs) override {
         // Once the window is gone its boxes read empty, and an empty host
         // name fails before anything is sent.
         if (!hostText.empty()) {
             ++probes;
         }
-        const std::int32_t result = pelnor::SystemEchoPort().EchoProbe(hostText, timeoutMs);
-        std::printf("probe %s %d -> %d\n", hostText.c_str(), timeoutMs, result);
-        return result;
-    }
-    bool LastProbeLackedPermission() override {
-        return pelnor::SystemEchoPort().LastProbeLackedPermission();
+        const pelnor::EchoOutcome outcome = pelnor::SystemEchoPort().EchoProbe(hostText, timeoutMs);
+        std::printf("probe %s %d -> %d\n", hostText.c_str(), timeoutMs, outcome.roundTripMs);
+        return outcome;
     }
     int probes = 0;
 };
@@ -62,6 +60,7 @@ void ReportRelease() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pelnor::DropEffectiveNetRaw();
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s sweep|ping FIRST LAST CLOSE_MS\n", argv[0]);
         return 2;

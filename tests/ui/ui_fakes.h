@@ -11,14 +11,13 @@ namespace pelnor::test {
 // Never sends anything: records the hosts and answers as told.
 class FakeEcho : public EchoPort {
   public:
-    std::int32_t EchoProbe(const Text& hostText, std::int32_t) override {
+    EchoOutcome EchoProbe(const Text& hostText, std::int32_t) override {
         calls.push_back(hostText);
         if (onProbe) {
             onProbe(static_cast<int>(calls.size()));
         }
-        return answer;
+        return {answer, ProbeFailure::None};
     }
-    bool LastProbeLackedPermission() override { return false; }
 
     std::vector<Text> calls;
     std::int32_t answer = -1;

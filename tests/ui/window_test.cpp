@@ -73,7 +73,10 @@ void TypeIntoFocus(const QString& keys) {
 // Answers nothing, as on a system that allows the program no ICMP socket.
 class NoPermissionEcho : public test::FakeEcho {
   public:
-    bool LastProbeLackedPermission() override { return true; }
+    EchoOutcome EchoProbe(const Text& hostText, std::int32_t timeoutMs) override {
+        test::FakeEcho::EchoProbe(hostText, timeoutMs);
+        return {-1, ProbeFailure::NoPermission};
+    }
 };
 
 // The names that assistive tools are told of, for the status line.

@@ -68,9 +68,11 @@ std::string DefaultRouteInterface() {
               refCount >> use >> metric >> mask)) {
             continue;
         }
+        // Up, and not an unreachable or blackhole route (named "*").
         constexpr unsigned RouteUp = 0x1;
-        if ((flags & RouteUp) != 0 && destination == "00000000" && mask == "00000000" &&
-            (best.empty() || metric < bestMetric)) {
+        constexpr unsigned RouteReject = 0x200;
+        if ((flags & (RouteUp | RouteReject)) == RouteUp && destination == "00000000" &&
+            mask == "00000000" && (best.empty() || metric < bestMetric)) {
             best = name;
             bestMetric = metric;
         }

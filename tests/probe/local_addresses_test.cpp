@@ -63,12 +63,13 @@ const std::string NoCarrier =
     "link add nca type veth peer name ncb\naddr add 192.0.2.99/24 dev nca\nlink set nca up\n";
 
 // Three LANs and a link-local address; the default route with the lowest
-// metric goes over the second LAN's link.
+// metric that leads anywhere goes over the second LAN's link.
 const std::string ThreeLans = "link set lo up\n" + Pair("v1", {"192.0.2.1/24", "169.254.7.7/16"}) +
                               Pair("v2", {"198.51.100.1/24"}) + Pair("v3", {"203.0.113.1/24"}) +
                               NoCarrier +
                               "route add default via 203.0.113.254 metric 200\n"
-                              "route add default via 198.51.100.254 metric 100\n";
+                              "route add default via 198.51.100.254 metric 100\n"
+                              "route add unreachable default metric 50\n";
 
 std::vector<std::string> Numbered(const std::string& prefix, int first, int last,
                                   const std::string& suffix = "") {

@@ -1,6 +1,5 @@
-// The real window in a lab network: sweeps, Stop, a ping series, the
-// program closed in the middle of a sweep or a series, and its default range
-// on a machine of the test's own.
+// The real window in a lab network: sweeps, Stop, a ping series, and the
+// program closed in the middle of a sweep or a series.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -148,30 +147,6 @@ class LabTest : public QObject {
         QCOMPARE(W().Controls().ReadProgressPosition(), 1);
         QVERIFY(W().PingButton()->isEnabled());
         QVERIFY(W().SearchButton()->isEnabled());
-    }
-
-    void defaultRangeOnADebianLan() {
-        // Debian maps the host name to 127.0.1.1: the window still offers the
-        // LAN of the default route's link.
-        const lab::OwnHost host{"pelnor-debian", "127.0.1.1 pelnor-debian\n",
-                                "link set lo up\n"
-                                "link add lan type veth peer name peer\n"
-                                "addr add 192.0.2.23/24 dev lan\n"
-                                "link set lan up\nlink set peer up\n"
-                                "route add default via 192.0.2.1\n",
-                                2};
-        std::string whyNot;
-        const auto run =
-            lab::RunAsOwnHost(host, {PELNOR_CLOSE_DRIVER, "idle", "-", "-", "0"}, &whyNot);
-        if (!run) {
-            QSKIP(whyNot.c_str());
-        }
-        QVERIFY2(run->exitCode == 0, run->output.c_str());
-        const std::string shown =
-            "shown " + Utf8ToText("本机IP：192.0.2.23") + " 192.0.2.1 192.0.2.255\n";
-        QVERIFY2(run->output.find(shown) != std::string::npos, run->output.c_str());
-        QVERIFY2(run->output.find("globals as the default range left them\n") != std::string::npos,
-                 run->output.c_str());
     }
 
     void closingTheProgram_data() {

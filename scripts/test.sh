@@ -4,12 +4,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=default
+build=build
 if [ "${1:-}" = "--sanitize" ]; then
   preset=asan
+  build=build-asan
   shift
 fi
 
-scripts/deps.sh
+scripts/deps.sh run test
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
-ctest --preset "$preset" -j "$(nproc)" "$@"
+junit="$PWD/$build/Testing/results.xml"
+status=0
+ctest --preset "$preset" -j "$(nproc)" --output-junit "$junit" "$@" || status=$?
+scripts/skipped_tests.sh "$junit"
+exit "$status"

@@ -1,9 +1,9 @@
 // Test driver: the program's window on the system ports, told what to do by
 // its arguments. It writes lab addresses into the boxes, starts a sweep
-// ("sweep") or a ping series ("ping") or nothing ("idle"), closes the window after the given
-// milliseconds and prints each probe and how many went to a host, the scan
-// globals as the program left them, and whether the exit routine released
-// them.
+// ("sweep") or a ping series ("ping") or nothing ("idle", which prints the
+// status line and the boxes), closes the window after the given milliseconds and prints each probe
+// and how many went to a host, the scan globals as the program left them, and whether the exit
+// routine released them.
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -80,6 +80,11 @@ int main(int argc, char** argv) {
             pelnor::WindowControls& controls = window.Controls();
             QPushButton* start = window.SearchButton();
             if (mode == "idle") {
+                // What the default range showed, in the program's own bytes.
+                std::printf("shown %s %s %s\n",
+                            controls.ReadText(pelnor::Control::在线主机数).c_str(),
+                            controls.ReadText(pelnor::Control::起始地址).c_str(),
+                            controls.ReadText(pelnor::Control::终止地址).c_str());
                 start = nullptr;
             } else if (mode == "sweep") {
                 controls.WriteText(pelnor::Control::起始地址, first);

@@ -13,7 +13,8 @@ declare -A groups=(
   [test]="libgtest-dev libgmock-dev libcap-dev libcap2-bin
           iproute2 procps util-linux git file
           desktop-file-utils appstream dpkg-dev
-          clang clang-format"
+          clang clang-format
+          xvfb xauth dbus at-spi2-core"
   [screenshots]="pkg-config xvfb xauth xdotool"
   [bench]="iputils-ping fping strace"
 )

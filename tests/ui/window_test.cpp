@@ -1053,6 +1053,11 @@ class WindowTest : public QObject {
     void statusLineIsReadByItsText() {
         // Assistive tools read the status line by what it shows, at each step
         // of a sweep and its summary afterwards, and are told of each new text.
+        // Where the test runs with an accessibility bus, the bridge must come up.
+        const bool busExpected = qEnvironmentVariableIsSet("PELNOR_EXPECT_ACCESSIBILITY");
+        if (busExpected) {
+            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        }
         QStringList told;
         StatusNames = &told;
         const QAccessible::UpdateHandler previous =
@@ -1078,6 +1083,7 @@ class WindowTest : public QObject {
             QCOMPARE(told, (QStringList{"开始搜索……", "连接：192.0.2.1……", "连接：192.0.2.2……",
                                         "搜索完成，此次搜索主机数：2。"}));
         } else {
+            QVERIFY(!busExpected);
             qInfo("no active accessibility bridge: name-changed events not observable here");
         }
     }

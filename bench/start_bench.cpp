@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "bench/support.h"
-#include "ui/main_window.h"
-#include "ui/start_program.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/start_program.h"
 
 namespace {
 

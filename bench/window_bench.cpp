@@ -17,9 +17,9 @@
 #include "bench/lab_guard.h"
 #include "bench/support.h"
 #include "scan/scan_ports.h"
-#include "ui/host_list.h"
-#include "ui/main_window.h"
-#include "ui/start_program.h"
+#include "ui/qt/host_list.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/start_program.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The About window: layout and text, closing, the disabled main window, the
 // nested loop inside a long operation, and the quit request.
-#include "ui/about_window.h"
+#include "ui/qt/about_window.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -20,8 +20,8 @@
 
 #include "core/text_codec.h"
 #include "scan/scan.h"
-#include "ui/main_window.h"
-#include "ui/start_program.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/start_program.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "scan/scan.h"
-#include "ui/main_window.h"
-#include "ui/start_program.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/start_program.h"
 
 namespace {
 

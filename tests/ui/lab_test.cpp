@@ -14,10 +14,10 @@
 #include "scan/scan.h"
 #include "tests/lab/lab.h"
 #include "tests/ui/ui_fakes.h"
-#include "ui/address_box.h"
-#include "ui/edit_box.h"
-#include "ui/host_list.h"
-#include "ui/main_window.h"
+#include "ui/qt/address_box.h"
+#include "ui/qt/edit_box.h"
+#include "ui/qt/host_list.h"
+#include "ui/qt/main_window.h"
 #endif
 
 using namespace pelnor;

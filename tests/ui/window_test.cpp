@@ -19,12 +19,12 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "tests/ui/ui_fakes.h"
-#include "ui/address_box.h"
-#include "ui/artwork.h"
-#include "ui/control_skin.h"
-#include "ui/edit_box.h"
-#include "ui/host_list.h"
-#include "ui/main_window.h"
+#include "ui/qt/address_box.h"
+#include "ui/qt/artwork.h"
+#include "ui/qt/control_skin.h"
+#include "ui/qt/edit_box.h"
+#include "ui/qt/host_list.h"
+#include "ui/qt/main_window.h"
 #endif
 
 using namespace pelnor;

@@ -1,4 +1,4 @@
-#include "ui/about_window.h"
+#include "ui/qt/about_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/event_pump.h"
-#include "ui/artwork.h"
-#include "ui/fonts.h"
+#include "ui/qt/artwork.h"
+#include "ui/qt/fonts.h"
 
 namespace pelnor {
 namespace {

@@ -1,13 +1,13 @@
-#include "ui/host_list.h"
+#include "ui/qt/host_list.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <algorithm>
 
-#include "ui/artwork.h"
-#include "ui/fonts.h"
-#include "ui/qt_text.h"
+#include "ui/qt/artwork.h"
+#include "ui/qt/fonts.h"
+#include "ui/qt/qt_text.h"
 
 namespace pelnor {
 namespace {

@@ -1,11 +1,11 @@
-#include "ui/start_program.h"
+#include "ui/qt/start_program.h"
 
 #include <QApplication>
 #include <cfenv>
 #include <cstdlib>
 
 #include "scan/scan.h"
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 namespace pelnor {
 

@@ -1,4 +1,4 @@
-#include "ui/start_program.h"
+#include "ui/qt/start_program.h"
 
 int main(int argc, char** argv) {
     return pelnor::StartProgram(argc, argv);

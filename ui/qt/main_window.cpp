@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
 
 #include <qdrawutil.h>
 
@@ -11,12 +11,12 @@
 #include <QWindow>
 
 #include "scan/scan.h"
-#include "ui/about_window.h"
-#include "ui/address_box.h"
-#include "ui/artwork.h"
-#include "ui/control_skin.h"
-#include "ui/edit_box.h"
-#include "ui/host_list.h"
+#include "ui/qt/about_window.h"
+#include "ui/qt/address_box.h"
+#include "ui/qt/artwork.h"
+#include "ui/qt/control_skin.h"
+#include "ui/qt/edit_box.h"
+#include "ui/qt/host_list.h"
 
 namespace pelnor {
 namespace {

@@ -14,7 +14,7 @@
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "scan/scan_ports.h"
-#include "ui/qt_window_controls.h"
+#include "ui/qt/qt_window_controls.h"
 #endif
 
 namespace pelnor {

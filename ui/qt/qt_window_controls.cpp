@@ -1,13 +1,13 @@
-#include "ui/qt_window_controls.h"
+#include "ui/qt/qt_window_controls.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "ui/address_box.h"
-#include "ui/edit_box.h"
-#include "ui/host_list.h"
-#include "ui/main_window.h"
-#include "ui/qt_text.h"
+#include "ui/qt/address_box.h"
+#include "ui/qt/edit_box.h"
+#include "ui/qt/host_list.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_text.h"
 
 namespace pelnor {
 namespace {

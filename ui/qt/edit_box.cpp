@@ -1,4 +1,4 @@
-#include "ui/edit_box.h"
+#include "ui/qt/edit_box.h"
 
 #include <QFocusEvent>
 #include <QInputMethodEvent>

@@ -16,6 +16,7 @@
 #include "core/values.h"
 #include "scan/headless_window.h"
 #include "scan/scan.h"
+#include "scan/scan_globals.h"
 #include "scan/scan_ports.h"
 
 namespace pelnor::testing {

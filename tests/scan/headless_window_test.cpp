@@ -1,4 +1,4 @@
-#include "scan/headless_window.h"
+#include "ui/headless/headless_window.h"
 
 #include <gtest/gtest.h>
 

@@ -31,6 +31,7 @@
 #include "tests/faults/hostile_lab.h"
 #include "tests/lab/lab.h"
 #include "ui/headless/headless_window.h"
+#include "ui/qt/qt_event_port.h"
 
 // Counts every allocation through operator new, to show what the probe path
 // and the scan loop allocate.
@@ -160,7 +161,7 @@ SweepRun HeadlessSweep(EchoPort& echo, const std::string& prefix, int delayMs) {
     window.WriteText(Control::终止地址, bench::Address(prefix, Hosts));
     window.TypeText(Control::延迟, std::to_string(delayMs));
     window.SetChecked(false);
-    const ScanPorts ports{window, echo, SystemAddressPort(), SystemEventPort()};
+    const ScanPorts ports{window, echo, SystemAddressPort(), QtEventPort()};
     SweepRun run;
     const std::uint64_t before = allocations.load(std::memory_order_relaxed);
     const std::int64_t start = NowNs();

@@ -19,6 +19,7 @@
 #include "scan/scan_ports.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #include "ui/qt/start_program.h"
 
 namespace {
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     const std::string prefix = argv[1];
     const int reps = std::atoi(argv[2]);
     LabAddresses addresses(prefix + ".1");
-    return pelnor::RunMainWindow(pelnor::SystemEchoPort(), addresses, pelnor::SystemEventPort(),
+    return pelnor::RunMainWindow(pelnor::SystemEchoPort(), addresses, pelnor::QtEventPort(),
                                  [&](pelnor::MainWindow& window) {
                                      QTimer::singleShot(0, &window, [&window, prefix, reps] {
                                          RunSweeps(window, prefix, reps);

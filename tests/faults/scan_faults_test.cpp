@@ -17,6 +17,7 @@
 #include "scan/scan.h"
 #include "tests/faults/hostile_lab.h"
 #include "ui/headless/headless_window.h"
+#include "ui/qt/qt_event_port.h"
 
 namespace pelnor::faults {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(ScanUnderFaults, SweepGoesOnPastFailedSends) {
     CreateScanGlobals();
     HeadlessWindow window(false);
     TimingEcho echo;
-    const ScanPorts ports{window, echo, SystemAddressPort(), SystemEventPort()};
+    const ScanPorts ports{window, echo, SystemAddressPort(), QtEventPort()};
     window.TypeAddress(Control::起始地址, AddressFieldsFromText("10.76.0.1"));
     window.TypeAddress(Control::终止地址, AddressFieldsFromText("10.76.0.7"));
     window.TypeText(Control::延迟, Utf8ToText("1000"));
@@ -218,7 +219,7 @@ TEST(Endurance, SweepsAndSeriesLeakNothing) {
     auto inScan = lab->EnterScan();
     CreateScanGlobals();
     HeadlessWindow window(false);
-    const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(), SystemEventPort()};
+    const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(), QtEventPort()};
     window.SetChecked(false);
 
     int fdsFirst = 0;

@@ -21,6 +21,7 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #include "ui/qt/start_program.h"
 
 namespace {
@@ -95,8 +96,7 @@ int main(int argc, char** argv) {
     };
 
     const int result = pelnor::RunMainWindow(
-        echo, pelnor::SystemAddressPort(), pelnor::SystemEventPort(),
-        [&](pelnor::MainWindow& window) {
+        echo, pelnor::SystemAddressPort(), pelnor::QtEventPort(), [&](pelnor::MainWindow& window) {
             pelnor::WindowControls& controls = window.Controls();
             QPointer<pelnor::MainWindow> alive(&window);
             controls.WriteText(Control::起始地址, first);

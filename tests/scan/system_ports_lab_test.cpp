@@ -10,6 +10,7 @@
 #include "scan/scan.h"
 #include "tests/lab/lab.h"
 #include "ui/headless/headless_window.h"
+#include "ui/qt/qt_event_port.h"
 
 namespace pelnor {
 namespace {
@@ -35,7 +36,7 @@ class SystemPorts : public ::testing::Test {
     QCoreApplication application_{argc_, argv_};
     std::unique_ptr<lab::Lab> lab_;
     HeadlessWindow window_{false};
-    ScanPorts ports_{window_, SystemEchoPort(), SystemAddressPort(), SystemEventPort()};
+    ScanPorts ports_{window_, SystemEchoPort(), SystemAddressPort(), QtEventPort()};
 };
 
 TEST_F(SystemPorts, SweepListsAnsweringAndSilentHosts) {

@@ -14,6 +14,7 @@
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #include "ui/qt/start_program.h"
 
 namespace {
@@ -77,8 +78,7 @@ int main(int argc, char** argv) {
     std::atexit(ReportRelease);
     CountingEcho echo;
     const int result = pelnor::RunMainWindow(
-        echo, pelnor::SystemAddressPort(), pelnor::SystemEventPort(),
-        [&](pelnor::MainWindow& window) {
+        echo, pelnor::SystemAddressPort(), pelnor::QtEventPort(), [&](pelnor::MainWindow& window) {
             pelnor::WindowControls& controls = window.Controls();
             QPushButton* start = window.SearchButton();
             if (mode == "idle") {

@@ -18,6 +18,7 @@
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #endif
 
 using namespace pelnor;
@@ -69,7 +70,7 @@ class LabTest : public QObject {
     }
 
     void init() {
-        window_ = std::make_unique<MainWindow>(SystemEchoPort(), addresses_, SystemEventPort());
+        window_ = std::make_unique<MainWindow>(SystemEchoPort(), addresses_, QtEventPort());
         W().show();
         W().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&W()));

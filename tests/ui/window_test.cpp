@@ -26,6 +26,7 @@
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #endif
 
 using namespace pelnor;
@@ -132,7 +133,7 @@ class WindowTest : public QObject {
 
     void init() {
         echo_ = test::FakeEcho();
-        window_ = std::make_unique<MainWindow>(echo_, addresses_, SystemEventPort());
+        window_ = std::make_unique<MainWindow>(echo_, addresses_, QtEventPort());
         W().show();
         W().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&W()));
@@ -779,7 +780,7 @@ class WindowTest : public QObject {
     }
 
     void controlsOutliveTheWindow() {
-        auto* doomed = new MainWindow(echo_, addresses_, SystemEventPort());
+        auto* doomed = new MainWindow(echo_, addresses_, QtEventPort());
         QtWindowControls controls(doomed);
         controls.WriteText(Control::在线主机数, "x");
         QCOMPARE(controls.ReadText(Control::在线主机数), Text("x"));

@@ -7,6 +7,8 @@
 // Output lines: "sweep FLOOR_NS WALL_NS ROWS ANSWERED", then "hwm_kib N" and
 // "rss_kib N" once all sweeps are done.
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cfenv>
 #include <cstdio>
@@ -46,19 +48,20 @@ void RunSweeps(pelnor::MainWindow& window, const std::string& prefix, int reps) 
         controls.WriteText(pelnor::Control::起始地址, addresses.front());
         controls.WriteText(pelnor::Control::终止地址, addresses.back());
         controls.WriteText(pelnor::Control::延迟, "1000");
-        window.OnlyAnswering()->setChecked(false);
+        window.WidgetOf<QCheckBox>(pelnor::Control::显示在线主机)->setChecked(false);
         if (controls.ReadText(pelnor::Control::起始地址) != addresses.front() ||
             controls.ReadText(pelnor::Control::终止地址) != addresses.back()) {
             std::printf("error range not taken\n");
             return;
         }
         const std::int64_t start = pelnor::bench::NowNs();
-        window.SearchButton()->click();
+        window.WidgetOf<QPushButton>(pelnor::Control::搜索)->click();
         const std::int64_t end = pelnor::bench::NowNs();
         const std::int32_t rows = controls.HostRowCount();
         int answered = 0;
         for (std::int32_t row = 0; row < rows; ++row) {
-            answered += window.List()->RowIcon(row) == 0 ? 1 : 0;
+            answered +=
+                window.WidgetOf<pelnor::HostList>(pelnor::Control::列表)->RowIcon(row) == 0 ? 1 : 0;
         }
         std::printf("sweep %lld %lld %d %d\n", static_cast<long long>(floor),
                     static_cast<long long>(end - start), rows, answered);

@@ -79,16 +79,17 @@ class LabTest : public QObject {
 
     void sweepListsEveryHost() {
         // 10.77.0.12 .. 16 answer, 17 .. 20 are silent.
-        TypeAddress(W().StartBox(), QStringLiteral("10.77.0.12"));
-        TypeAddress(W().EndBox(), QStringLiteral("10.77.0.20"));
-        W().DelayBox()->selectAll();
-        Type(W().DelayBox(), QStringLiteral("200"));
-        QTest::mouseClick(W().OnlyAnswering(), Qt::LeftButton);
-        QVERIFY(!W().OnlyAnswering()->isChecked());
+        TypeAddress(W().WidgetOf<AddressBox>(Control::起始地址), QStringLiteral("10.77.0.12"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::终止地址), QStringLiteral("10.77.0.20"));
+        W().WidgetOf<EditBox>(Control::延迟)->selectAll();
+        Type(W().WidgetOf<EditBox>(Control::延迟), QStringLiteral("200"));
+        QTest::mouseClick(W().WidgetOf<QCheckBox>(Control::显示在线主机), Qt::LeftButton);
+        QVERIFY(!W().WidgetOf<QCheckBox>(Control::显示在线主机)->isChecked());
 
-        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
-        QTRY_COMPARE(W().StatusLine()->text(), QStringLiteral("搜索完成，此次搜索主机数：9。"));
-        HostList* list = W().List();
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        QTRY_COMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
+                     QStringLiteral("搜索完成，此次搜索主机数：9。"));
+        HostList* list = W().WidgetOf<HostList>(Control::列表);
         QCOMPARE(list->rowCount(), 9);
         for (int row = 0; row < 9; ++row) {
             const int last = 12 + row;
@@ -101,53 +102,59 @@ class LabTest : public QObject {
             QVERIFY(number);
             QVERIFY2(answers ? time >= 0 : time == -1, qPrintable(list->item(row, 1)->text()));
         }
-        QVERIFY(W().SearchButton()->isEnabled());
-        QVERIFY(W().PingButton()->isEnabled());
-        QVERIFY(!W().StopButton()->isEnabled());
-        QCOMPARE(W().Progress()->value(), W().Progress()->minimum());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::Ping)->isEnabled());
+        QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
+        QCOMPARE(W().WidgetOf<ProgressBox>(Control::进度)->value(),
+                 W().WidgetOf<ProgressBox>(Control::进度)->minimum());
     }
 
     void sweepOfOnlyAnsweringHosts() {
-        TypeAddress(W().StartBox(), QStringLiteral("10.77.0.14"));
-        TypeAddress(W().EndBox(), QStringLiteral("10.77.0.18"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::起始地址), QStringLiteral("10.77.0.14"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::终止地址), QStringLiteral("10.77.0.18"));
         W().Controls().WriteText(Control::延迟, "200");
-        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
-        QTRY_COMPARE(W().StatusLine()->text(), QStringLiteral("搜索完成，在线主机数：3。"));
-        QCOMPARE(W().List()->rowCount(), 3);
-        QCOMPARE(W().List()->item(2, 0)->text(), QStringLiteral("10.77.0.16"));
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        QTRY_COMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
+                     QStringLiteral("搜索完成，在线主机数：3。"));
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 3);
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->item(2, 0)->text(),
+                 QStringLiteral("10.77.0.16"));
     }
 
     void stopDuringSweep() {
         // Silent addresses only; Stop is clicked while the sweep runs.
-        TypeAddress(W().StartBox(), QStringLiteral("10.77.0.100"));
-        TypeAddress(W().EndBox(), QStringLiteral("10.77.0.200"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::起始地址), QStringLiteral("10.77.0.100"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::终止地址), QStringLiteral("10.77.0.200"));
         W().Controls().WriteText(Control::延迟, "100");
-        W().OnlyAnswering()->setChecked(false);
-        QTimer::singleShot(350, W().StopButton(),
-                           [this] { QTest::mouseClick(W().StopButton(), Qt::LeftButton); });
-        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
-        QTRY_VERIFY(
-            W().StatusLine()->text().startsWith(QStringLiteral("已经停止，此次搜索主机数：")));
-        const int rows = W().List()->rowCount();
+        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
+        QTimer::singleShot(350, W().WidgetOf<QPushButton>(Control::停止搜索), [this] {
+            QTest::mouseClick(W().WidgetOf<QPushButton>(Control::停止搜索), Qt::LeftButton);
+        });
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        QTRY_VERIFY(W().WidgetOf<QLabel>(Control::在线主机数)
+                        ->text()
+                        .startsWith(QStringLiteral("已经停止，此次搜索主机数：")));
+        const int rows = W().WidgetOf<HostList>(Control::列表)->rowCount();
         QVERIFY2(rows >= 2 && rows < 101, qPrintable(QString::number(rows)));
-        QCOMPARE(W().StatusLine()->text(),
+        QCOMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
                  QStringLiteral("已经停止，此次搜索主机数：%1。").arg(rows));
-        QVERIFY(W().SearchButton()->isEnabled());
-        QVERIFY(!W().StopButton()->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+        QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
     }
 
     void pingSeries() {
-        W().HostBox()->selectAll();
-        Type(W().HostBox(), Q(lab::HostAddress(3)));
-        W().CountBox()->selectAll();
-        Type(W().CountBox(), QStringLiteral("4"));
-        QTest::mouseClick(W().PingButton(), Qt::LeftButton);
-        QTRY_VERIFY(
-            W().StatusLine()->text().startsWith(QStringLiteral("完成Ping操作：共4次，平均：")));
-        QVERIFY(W().StatusLine()->text().endsWith(QStringLiteral("ms。")));
+        W().WidgetOf<EditBox>(Control::网络地址)->selectAll();
+        Type(W().WidgetOf<EditBox>(Control::网络地址), Q(lab::HostAddress(3)));
+        W().WidgetOf<EditBox>(Control::连通次数)->selectAll();
+        Type(W().WidgetOf<EditBox>(Control::连通次数), QStringLiteral("4"));
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::Ping), Qt::LeftButton);
+        QTRY_VERIFY(W().WidgetOf<QLabel>(Control::在线主机数)
+                        ->text()
+                        .startsWith(QStringLiteral("完成Ping操作：共4次，平均：")));
+        QVERIFY(W().WidgetOf<QLabel>(Control::在线主机数)->text().endsWith(QStringLiteral("ms。")));
         QCOMPARE(W().Controls().ReadProgressPosition(), 1);
-        QVERIFY(W().PingButton()->isEnabled());
-        QVERIFY(W().SearchButton()->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::Ping)->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
     }
 
     void closingTheProgram_data() {
@@ -191,13 +198,15 @@ class LabTest : public QObject {
 };
 
 void LabTest::TypeAddress(AddressBox* box, const QString& address) {
-    W().Controls().WriteText(box == W().StartBox() ? Control::起始地址 : Control::终止地址, "");
+    W().Controls().WriteText(
+        box == W().WidgetOf<AddressBox>(Control::起始地址) ? Control::起始地址 : Control::终止地址,
+        "");
     box->setFocus(Qt::TabFocusReason);
     // Each key goes where the focus is: the box moves on from field to field.
     for (QChar c : address) {
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
     }
-    W().DelayBox()->setFocus();
+    W().WidgetOf<EditBox>(Control::延迟)->setFocus();
     QCOMPARE(box->ReadText(), Utf8ToText(address.toStdString()));
 }
 

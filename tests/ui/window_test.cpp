@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -141,6 +142,26 @@ class AboutWatcher {
 };
 
 }  // namespace
+
+// The captions that a label showed, one per paint.
+class PaintRecorder final : public QObject {
+  public:
+    explicit PaintRecorder(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    ~PaintRecorder() override { label_->removeEventFilter(this); }
+
+    QStringList shown;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            shown.append(label_->text());
+        }
+        return false;
+    }
+
+  private:
+    QLabel* label_;
+};
 
 class WindowTest : public QObject {
     Q_OBJECT
@@ -654,6 +675,29 @@ class WindowTest : public QObject {
         QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->RowIcon(0), 1);
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->item(2, 1)->text(), QStringLiteral("-1"));
+    }
+
+    void paintsByTheFrame() {
+        // 255 probes that answer at once: the status line is painted at most
+        // once a frame while they run, not once a row, and last with the
+        // summary over the whole list.
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.255");
+        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
+        PaintRecorder status(W().WidgetOf<QLabel>(Control::在线主机数));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        const qint64 frames = clock.elapsed() / FramePacer::FrameMs + 1;
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 255);
+        // One paint per frame begun, and the one at the end.
+        QVERIFY2(
+            status.shown.size() <= frames + 1,
+            qPrintable(
+                QStringLiteral("%1 paints in %2 frames").arg(status.shown.size()).arg(frames)));
+        QVERIFY(!status.shown.isEmpty());
+        QCOMPARE(status.shown.last(), QStringLiteral("搜索完成，此次搜索主机数：255。"));
+        QVERIFY(!W().Frames().Running());
     }
 
     void focusWaitsDuringSweep() {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -168,7 +169,8 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
       echo_(echo),
       addresses_(addresses),
       events_(events),
-      controls_(this) {
+      controls_(this),
+      frames_(this) {
     setWindowTitle(ToQ(layout::MainWindow.title));
     setObjectName(ToQ(layout::MainWindow.name));
     setWindowIcon(ProgramIcon());
@@ -237,13 +239,27 @@ void MainWindow::BuildControls() {
     }
 
     connect(WidgetOf<QPushButton>(Control::搜索), &QPushButton::clicked, this,
-            [this] { RunSweep(Ports()); });
+            [this] { RunLong(RunSweep); });
     connect(WidgetOf<QPushButton>(Control::停止搜索), &QPushButton::clicked, this,
             [] { StopSweep(); });
     connect(WidgetOf<QPushButton>(Control::Ping), &QPushButton::clicked, this,
-            [this] { RunPingSeries(Ports()); });
+            [this] { RunLong(RunPingSeries); });
     connect(Named<QAbstractButton>("帮助"), &QAbstractButton::clicked, this,
             [] { OpenAboutWindow(); });
+}
+
+void MainWindow::RunLong(void (*operation)(const ScanPorts&)) {
+    // Nested inside the pump of another operation it paints by that one's
+    // frames and leaves the end to it.
+    const bool outermost = !frames_.Running();
+    if (outermost) {
+        frames_.Begin();
+    }
+    const QPointer<MainWindow> alive(this);
+    operation(Ports());
+    if (outermost && alive != nullptr) {
+        frames_.End();
+    }
 }
 
 void MainWindow::InitMainWindow() {

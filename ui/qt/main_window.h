@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "scan/control_rules.h"
+#include "ui/qt/frame_pacer.h"
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "scan/controls.h"
@@ -52,6 +53,7 @@ class MainWindow : public QWidget {
     ~MainWindow() override;
 
     WindowControls& Controls() { return controls_; }
+    FramePacer& Frames() { return frames_; }
     ScanPorts Ports();
     // Moves the window so that its frame is centred on its screen.
     void Centre();
@@ -84,12 +86,15 @@ class MainWindow : public QWidget {
     void BuildControls();
     QWidget* MakeControl(const layout::ControlSpec& spec, QWidget* parent);
     void InitMainWindow();
+    // A sweep or a ping series, painted by the frame.
+    void RunLong(void (*operation)(const ScanPorts&));
     bool PressAccessKey(int key);
 
     EchoPort& echo_;
     AddressPort& addresses_;
     EventPort& events_;
     QtWindowControls controls_;
+    FramePacer frames_;
     bool closed_ = false;
 
     // Filled once while the controls are built, in the order of AllControls.

@@ -50,9 +50,9 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
         edit->WriteContent(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(ToQString(text));
-        // The long loops block right after writing the status; show it now.
-        label->update();
-        QCoreApplication::sendPostedEvents(label->window(), QEvent::UpdateRequest);
+        // The long loops block right after writing the status: show it now,
+        // or with the next frame while they run.
+        window->Frames().PaintIfDue();
     }
 }
 

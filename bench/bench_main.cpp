@@ -397,6 +397,7 @@ std::string ReadFirstLine(const std::string& path, const std::string& key) {
 struct WindowPlatform {
     std::string name;
     double targetMs = 0;
+    bool accessible = false;
     // The environment of the window process; empty when it cannot run here.
     std::vector<std::string> environment;
 };
@@ -404,9 +405,10 @@ struct WindowPlatform {
 std::vector<WindowPlatform> WindowPlatforms() {
     const char* display = std::getenv("PELNOR_BENCH_DISPLAY");
     const char* bus = std::getenv("PELNOR_BENCH_A11Y_BUS");
-    std::vector<WindowPlatform> platforms = {{"offscreen", 0.1, {"QT_QPA_PLATFORM=offscreen"}},
-                                             {"Xvfb", 0.1, {}},
-                                             {"Xvfb, accessibility on", 0.25, {}}};
+    std::vector<WindowPlatform> platforms = {
+        {"offscreen", 0.1, false, {"QT_QPA_PLATFORM=offscreen"}},
+        {"Xvfb", 0.1, false, {}},
+        {"Xvfb, accessibility on", 0.25, true, {}}};
     if (display != nullptr && *display != 0) {
         platforms[1].environment = {"QT_QPA_PLATFORM=xcb", std::string("DISPLAY=") + display};
         if (bus != nullptr && *bus != 0) {
@@ -466,6 +468,11 @@ WindowRun MeasureWindow(const lab::Lab& lab, const WindowPlatform& platform) {
         result.floors.push_back(floor);
         result.walls.push_back(wall);
         result.perRow.push_back((wall - floor) / Hosts);
+    }
+    const bool accessible = values.count("accessible") != 0 && values.at("accessible").front() == 1;
+    if (accessible != platform.accessible) {
+        Fail("the window's accessibility on " + platform.name + " was " +
+             (accessible ? "on" : "off") + ":\n" + run.output);
     }
     result.hwm = static_cast<long>(values.at("hwm_kib").front());
     result.rss = static_cast<long>(values.at("rss_kib").front());

@@ -4,8 +4,10 @@
 //
 //   pelnor_bench_window PREFIX REPS
 //
-// Output lines: "sweep FLOOR_NS WALL_NS ROWS ANSWERED", then "hwm_kib N" and
-// "rss_kib N" once all sweeps are done.
+// Output lines: "sweep FLOOR_NS WALL_NS ROWS ANSWERED", then "hwm_kib N",
+// "rss_kib N" and "accessible 0|1" (an accessibility bridge is active) once
+// all sweeps are done.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -67,8 +69,8 @@ void RunSweeps(pelnor::MainWindow& window, const std::string& prefix, int reps) 
                     static_cast<long long>(end - start), rows, answered);
         std::fflush(stdout);
     }
-    std::printf("hwm_kib %ld\nrss_kib %ld\n", pelnor::bench::PeakResidentKiB(),
-                pelnor::bench::ResidentKiB());
+    std::printf("hwm_kib %ld\nrss_kib %ld\naccessible %d\n", pelnor::bench::PeakResidentKiB(),
+                pelnor::bench::ResidentKiB(), QAccessible::isActive() ? 1 : 0);
     std::fflush(stdout);
 }
 

@@ -12,8 +12,8 @@
 #ifndef Q_MOC_RUN
 #include "core/text_codec.h"
 #include "scan/scan.h"
+#include "tests/fakes/fake_ports.h"
 #include "tests/lab/lab.h"
-#include "tests/ui/ui_fakes.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
@@ -37,7 +37,7 @@ class LabTest : public QObject {
   private:
     std::unique_ptr<lab::Lab> lab_;
     std::optional<lab::Lab::Entered> inScan_;
-    test::FakeAddresses addresses_;
+    testing::FixedAddresses addresses_;
     std::unique_ptr<MainWindow> window_;
 
     MainWindow& W() { return *window_; }

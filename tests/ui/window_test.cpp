@@ -21,7 +21,7 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
-#include "tests/ui/ui_fakes.h"
+#include "tests/fakes/fake_ports.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"
@@ -167,8 +167,8 @@ class WindowTest : public QObject {
     Q_OBJECT
 
   private:
-    test::FakeEcho echo_;
-    test::FakeAddresses addresses_;
+    testing::ScriptedEcho echo_;
+    testing::FixedAddresses addresses_{testing::DocumentationAddresses};
     std::unique_ptr<MainWindow> window_;
 
     MainWindow& W() { return *window_; }
@@ -182,7 +182,7 @@ class WindowTest : public QObject {
     void cleanupTestCase() { ReleaseScanGlobals(); }
 
     void init() {
-        echo_ = test::FakeEcho();
+        echo_ = testing::ScriptedEcho();
         window_ = std::make_unique<MainWindow>(echo_, addresses_, QtEventPort());
         W().show();
         W().activateWindow();
@@ -466,7 +466,7 @@ class WindowTest : public QObject {
         QTest::keyClick(&W(), Qt::Key_Escape);
         QVERIFY(W().isVisible());
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
-        QVERIFY(echo_.calls.empty());
+        QVERIFY(echo_.Calls().empty());
     }
 
     void addressWrite_data() {
@@ -637,7 +637,7 @@ class WindowTest : public QObject {
         W().WidgetOf<EditBox>(Control::网络地址)->setFocus();
         QTest::keyClick(W().WidgetOf<EditBox>(Control::网络地址), Qt::Key(key),
                         Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(static_cast<int>(echo_.calls.size()), probes);
+        QCOMPARE(static_cast<int>(echo_.Calls().size()), probes);
     }
 
     void stopKey() {
@@ -659,15 +659,13 @@ class WindowTest : public QObject {
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
         W().Controls().WriteText(Control::终止地址, "192.0.2.9");
         W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
-        echo_.onProbe = [this](int call) {
-            if (call == 2) {
-                QTimer::singleShot(0, this, [this] {
-                    QTest::mouseClick(W().WidgetOf<QPushButton>(Control::停止搜索), Qt::LeftButton);
-                });
-            }
-        };
+        echo_.During(2, [this] {
+            QTimer::singleShot(0, this, [this] {
+                QTest::mouseClick(W().WidgetOf<QPushButton>(Control::停止搜索), Qt::LeftButton);
+            });
+        });
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
-        QCOMPARE(echo_.calls.size(), std::size_t{3});
+        QCOMPARE(echo_.Calls().size(), std::size_t{3});
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 3);
         QCOMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
                  QStringLiteral("已经停止，此次搜索主机数：3。"));
@@ -707,15 +705,13 @@ class WindowTest : public QObject {
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
         W().Controls().WriteText(Control::终止地址, "192.0.2.3");
         QWidget* focusDuringSweep = nullptr;
-        echo_.onProbe = [&](int call) {
-            if (call == 1) {
-                focusDuringSweep = QApplication::focusWidget();
-                QTest::keyClicks(focusDuringSweep, QStringLiteral("9"));
-            }
-        };
+        echo_.During(1, [&] {
+            focusDuringSweep = QApplication::focusWidget();
+            QTest::keyClicks(focusDuringSweep, QStringLiteral("9"));
+        });
         W().WidgetOf<QPushButton>(Control::搜索)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::Key_Space);
-        QCOMPARE(echo_.calls.size(), std::size_t{3});
+        QCOMPARE(echo_.Calls().size(), std::size_t{3});
         QCOMPARE(focusDuringSweep, &W());
         QCOMPARE(Q(W().Controls().ReadText(Control::起始地址)), QStringLiteral("192.0.2.1"));
         QCOMPARE(QApplication::focusWidget(), W().WidgetOf<QPushButton>(Control::搜索));
@@ -729,7 +725,7 @@ class WindowTest : public QObject {
         QCOMPARE(watcher.opened, 1);
         QVERIFY(mainDisabled);
         QVERIFY(W().isEnabled());
-        QVERIFY(echo_.calls.empty());
+        QVERIFY(echo_.Calls().empty());
     }
 
     void helpDuringSweep() {
@@ -739,30 +735,28 @@ class WindowTest : public QObject {
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
         W().Controls().WriteText(Control::终止地址, "192.0.2.6");
         W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
-        echo_.onProbe = [this](int call) {
-            if (call == 2) {
-                QTimer::singleShot(0, this, [this] {
-                    QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
-                });
-            }
-        };
+        echo_.During(2, [this] {
+            QTimer::singleShot(0, this, [this] {
+                QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
+            });
+        });
         std::size_t probesAtOpen = 0;
         std::size_t probesAtClose = 0;
         bool sweepStates = false;
         AboutWatcher watcher(
             [&](QWidget*) {
-                probesAtOpen = echo_.calls.size();
+                probesAtOpen = echo_.Calls().size();
                 sweepStates = !W().WidgetOf<QPushButton>(Control::搜索)->isEnabledTo(&W()) &&
                               !W().WidgetOf<QPushButton>(Control::Ping)->isEnabledTo(&W()) &&
                               W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabledTo(&W());
             },
-            [&] { probesAtClose = echo_.calls.size(); });
+            [&] { probesAtClose = echo_.Calls().size(); });
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
         QCOMPARE(watcher.opened, 1);
         QCOMPARE(probesAtOpen, std::size_t{2});
         QCOMPARE(probesAtClose, std::size_t{2});
         QVERIFY(sweepStates);
-        QCOMPARE(echo_.calls.size(), std::size_t{6});
+        QCOMPARE(echo_.Calls().size(), std::size_t{6});
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 6);
         QVERIFY(W().isEnabled());
         QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
@@ -830,13 +824,9 @@ class WindowTest : public QObject {
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
         W().Controls().WriteText(Control::终止地址, "192.0.2.20");
         W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
-        echo_.onProbe = [this](int call) {
-            if (call == 2) {
-                QTimer::singleShot(0, &W(), [this] { W().close(); });
-            }
-        };
+        echo_.During(2, [this] { QTimer::singleShot(0, &W(), [this] { W().close(); }); });
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
-        QCOMPARE(echo_.calls.size(), std::size_t{3});
+        QCOMPARE(echo_.Calls().size(), std::size_t{3});
         QVERIFY(!W().isVisible());
         QCOMPARE(RunFlag, 0);
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 2);

@@ -8,6 +8,7 @@
 
 #include "core/text_codec.h"
 #include "scan/scan.h"
+#include "tests/fakes/said.h"
 #include "tests/lab/lab.h"
 #include "ui/headless/headless_window.h"
 #include "ui/qt/qt_event_port.h"
@@ -62,7 +63,7 @@ TEST_F(SystemPorts, SweepListsAnsweringAndSilentHosts) {
             EXPECT_EQ(row.cells[1], "-1") << row.cells[0];
         }
     }
-    EXPECT_EQ(Status(), "搜索完成，此次搜索主机数：4。");
+    EXPECT_EQ(Status(), testing::SweepSummary(texts::DoneSearched, 4));
     EXPECT_EQ(pumped, 1);  // the pump ran the queue before the first probe
 }
 
@@ -73,7 +74,7 @@ TEST_F(SystemPorts, PingSeriesCountsReplies) {
 
     RunPingSeries(ports_);
 
-    EXPECT_EQ(Status().rfind("完成Ping操作：共2次，平均：", 0), 0u) << Status();
+    EXPECT_TRUE(Status().starts_with(testing::PingSummaryStart(2))) << Status();
 }
 
 }  // namespace

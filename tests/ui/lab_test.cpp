@@ -13,6 +13,7 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "tests/fakes/fake_ports.h"
+#include "tests/fakes/said.h"
 #include "tests/lab/lab.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/edit_box.h"
@@ -88,7 +89,7 @@ class LabTest : public QObject {
 
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
         QTRY_COMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
-                     QStringLiteral("搜索完成，此次搜索主机数：9。"));
+                     QString::fromStdString(testing::SweepSummary(texts::DoneSearched, 9)));
         HostList* list = W().WidgetOf<HostList>(Control::列表);
         QCOMPARE(list->rowCount(), 9);
         for (int row = 0; row < 9; ++row) {
@@ -115,7 +116,7 @@ class LabTest : public QObject {
         W().Controls().WriteText(Control::延迟, "200");
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
         QTRY_COMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
-                     QStringLiteral("搜索完成，在线主机数：3。"));
+                     QString::fromStdString(testing::SweepSummary(texts::DoneAnswering, 3)));
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 3);
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->item(2, 0)->text(),
                  QStringLiteral("10.77.0.16"));
@@ -133,11 +134,11 @@ class LabTest : public QObject {
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
         QTRY_VERIFY(W().WidgetOf<QLabel>(Control::在线主机数)
                         ->text()
-                        .startsWith(QStringLiteral("已经停止，此次搜索主机数：")));
+                        .startsWith(QString::fromUtf8(texts::StoppedSearched)));
         const int rows = W().WidgetOf<HostList>(Control::列表)->rowCount();
         QVERIFY2(rows >= 2 && rows < 101, qPrintable(QString::number(rows)));
         QCOMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
-                 QStringLiteral("已经停止，此次搜索主机数：%1。").arg(rows));
+                 QString::fromStdString(testing::SweepSummary(texts::StoppedSearched, rows)));
         QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
         QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
     }
@@ -150,7 +151,7 @@ class LabTest : public QObject {
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::Ping), Qt::LeftButton);
         QTRY_VERIFY(W().WidgetOf<QLabel>(Control::在线主机数)
                         ->text()
-                        .startsWith(QStringLiteral("完成Ping操作：共4次，平均：")));
+                        .startsWith(QString::fromStdString(testing::PingSummaryStart(4))));
         QVERIFY(W().WidgetOf<QLabel>(Control::在线主机数)->text().endsWith(QStringLiteral("ms。")));
         QCOMPARE(W().Controls().ReadProgressPosition(), 1);
         QVERIFY(W().WidgetOf<QPushButton>(Control::Ping)->isEnabled());

@@ -22,6 +22,7 @@
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
 #include "tests/fakes/fake_ports.h"
+#include "tests/fakes/said.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"
@@ -668,7 +669,7 @@ class WindowTest : public QObject {
         QCOMPARE(echo_.Calls().size(), std::size_t{3});
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 3);
         QCOMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
-                 QStringLiteral("已经停止，此次搜索主机数：3。"));
+                 QString::fromStdString(testing::SweepSummary(texts::StoppedSearched, 3)));
         QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
         QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->RowIcon(0), 1);
@@ -694,7 +695,8 @@ class WindowTest : public QObject {
             qPrintable(
                 QStringLiteral("%1 paints in %2 frames").arg(status.shown.size()).arg(frames)));
         QVERIFY(!status.shown.isEmpty());
-        QCOMPARE(status.shown.last(), QStringLiteral("搜索完成，此次搜索主机数：255。"));
+        QCOMPARE(status.shown.last(),
+                 QString::fromStdString(testing::SweepSummary(texts::DoneSearched, 255)));
         QVERIFY(!W().Frames().Running());
     }
 

@@ -16,17 +16,10 @@
 #include "ui/layout/layout.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/fonts.h"
+#include "ui/qt/from_layout.h"
 
 namespace pelnor {
 namespace {
-
-QString ToQ(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QRect PlaceOf(const layout::ControlSpec& spec) {
-    return {spec.place.left, spec.place.top, spec.place.width, spec.place.height};
-}
 
 class AboutWindow : public QWidget {
   public:
@@ -34,8 +27,8 @@ class AboutWindow : public QWidget {
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_QuitOnClose, false);
         const layout::WindowSpec& spec = layout::AboutWindow;
-        setObjectName(ToQ(spec.name));
-        setWindowTitle(ToQ(spec.title));
+        setObjectName(FromUtf8(spec.name));
+        setWindowTitle(FromUtf8(spec.title));
         setWindowIcon(ProgramIcon());
         setFixedSize(spec.clientWidth, spec.clientHeight);
         setBackgroundRole(QPalette::Button);
@@ -43,15 +36,15 @@ class AboutWindow : public QWidget {
         setFocusPolicy(Qt::NoFocus);
 
         const layout::ControlSpec& caption = *layout::Find(spec, "标签1");
-        auto* label = new QLabel(ToQ(caption.text), this);
-        label->setObjectName(ToQ(layout::NameOf(caption)));
+        auto* label = new QLabel(FromUtf8(caption.text), this);
+        label->setObjectName(FromUtf8(layout::NameOf(caption)));
         label->setAccessibleName(label->text());
         label->setGeometry(PlaceOf(caption));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
         const layout::ControlSpec& help = *layout::Find(spec, "编辑框1");
         edit_ = new QPlainTextEdit(this);
-        edit_->setObjectName(ToQ(layout::NameOf(help)));
+        edit_->setObjectName(FromUtf8(layout::NameOf(help)));
         edit_->setAccessibleName(QStringLiteral("帮助信息"));
         edit_->setGeometry(PlaceOf(help));
         edit_->setReadOnly(layout::Has(help, layout::ReadOnly));
@@ -63,7 +56,7 @@ class AboutWindow : public QWidget {
         edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit_->setFocusPolicy(Qt::StrongFocus);
         edit_->setPalette(EditPalette(edit_->palette()));
-        edit_->setPlainText(ToQ(help.text));
+        edit_->setPlainText(FromUtf8(help.text));
         edit_->moveCursor(QTextCursor::Start);
         edit_->verticalScrollBar()->setValue(0);
         edit_->installEventFilter(this);

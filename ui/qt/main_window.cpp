@@ -22,22 +22,15 @@
 #include "ui/qt/control_skin.h"
 #include "ui/qt/edit_box.h"
 #include "ui/qt/fonts.h"
+#include "ui/qt/from_layout.h"
 #include "ui/qt/host_list.h"
 
 namespace pelnor {
 namespace {
 
-QString ToQ(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QRect PlaceOf(const layout::ControlSpec& spec) {
-    return {spec.place.left, spec.place.top, spec.place.width, spec.place.height};
-}
-
 QLabel* MakeLabel(const layout::ControlSpec& spec) {
-    auto* label = layout::Has(spec, layout::EtchedText) ? new EtchedLabel(ToQ(spec.text))
-                                                        : new QLabel(ToQ(spec.text));
+    auto* label = layout::Has(spec, layout::EtchedText) ? new EtchedLabel(FromUtf8(spec.text))
+                                                        : new QLabel(FromUtf8(spec.text));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setWordWrap(false);
     label->setTextFormat(Qt::PlainText);
@@ -56,12 +49,13 @@ QLabel* MakeLabel(const layout::ControlSpec& spec) {
 }
 
 EditBox* MakeEdit(const layout::ControlSpec& spec) {
-    auto* edit = new EditBox(ToQ(layout::NameOf(spec)), ToQ(spec.accepts), spec.maxLength);
+    auto* edit =
+        new EditBox(FromUtf8(layout::NameOf(spec)), FromUtf8(spec.accepts), spec.maxLength);
     edit->SetShortIntegerOnLeave(layout::Has(spec, layout::ShortIntegerOnLeave));
     if (layout::Has(spec, layout::CentredText)) {
         edit->setAlignment(Qt::AlignCenter);
     }
-    edit->setText(ToQ(spec.text));
+    edit->setText(FromUtf8(spec.text));
     return edit;
 }
 
@@ -73,7 +67,7 @@ void PlaceEdit(QLineEdit* edit, QRect place) {
 }
 
 QPushButton* MakeButton(const layout::ControlSpec& spec) {
-    auto* button = new QPushButton(ToQ(spec.text));
+    auto* button = new QPushButton(FromUtf8(spec.text));
     // The window presses the access keys itself, so that Ctrl or Shift with
     // Alt do nothing.
     button->setShortcut(QKeySequence());
@@ -87,15 +81,15 @@ QWidget* MakeWidget(const layout::ControlSpec& spec) {
         case layout::Kind::Label:
             return MakeLabel(spec);
         case layout::Kind::AddressBox:
-            return new AddressBox(ToQ(layout::NameOf(spec)));
+            return new AddressBox(FromUtf8(layout::NameOf(spec)));
         case layout::Kind::EditBox:
             return MakeEdit(spec);
         case layout::Kind::GroupBox:
-            return new QGroupBox(ToQ(spec.text));
+            return new QGroupBox(FromUtf8(spec.text));
         case layout::Kind::HostList:
             return new HostList;
         case layout::Kind::CheckBox: {
-            auto* box = new QCheckBox(ToQ(spec.text));
+            auto* box = new QCheckBox(FromUtf8(spec.text));
             box->setChecked(layout::Has(spec, layout::Checked));
             return box;
         }
@@ -171,8 +165,8 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
       events_(events),
       controls_(this),
       frames_(this) {
-    setWindowTitle(ToQ(layout::MainWindow.title));
-    setObjectName(ToQ(layout::MainWindow.name));
+    setWindowTitle(FromUtf8(layout::MainWindow.title));
+    setObjectName(FromUtf8(layout::MainWindow.name));
     setWindowIcon(ProgramIcon());
     setFixedSize(layout::MainWindow.clientWidth, layout::MainWindow.clientHeight);
     setBackgroundRole(QPalette::Button);
@@ -216,7 +210,7 @@ void MainWindow::BuildControls() {
         QWidget* parent = spec.parent.empty() ? this : Named(spec.parent);
         QWidget* widget = MakeWidget(spec);
         widget->setParent(parent);
-        widget->setObjectName(ToQ(layout::NameOf(spec)));
+        widget->setObjectName(FromUtf8(layout::NameOf(spec)));
         if (!spec.font.face.empty()) {
             widget->setFont(SimSunFont(spec.font.pixelHeight));
         }

@@ -734,14 +734,14 @@ std::string Page(const Figures& f) {
             "the floor.\n\n"
          << "## Figures\n\n"
          << "| figure | how | result | target | |\n| --- | --- | --- | --- | --- |\n"
-         << "| per-probe overhead, f.headless | 255 answering hosts, real probe and scan logic, "
-            "f.headless window, delay "
+         << "| per-probe overhead, headless | 255 answering hosts, real probe and scan logic, "
+            "headless window, delay "
          << AnsweringDelayMs << " ms: (time − floor) / 255, " << HeadlessReps << " sweeps | "
          << Fixed(f.headless.perProbeMs * 1000, 1) << " µs per probe (sweep "
          << Fixed(f.headless.wallMs, 2) << " ms, floor " << Fixed(f.headless.floorMs, 2)
          << " ms) | ≤ 0.2 ms | " << Verdict(f.headless.perProbeMs <= 0.2 && f.headless.allAnswered)
          << " |\n"
-         << "| per-probe overhead, f.headless, raw socket | the same with ping sockets refused, "
+         << "| per-probe overhead, headless, raw socket | the same with ping sockets refused, "
             "so the probe opens a raw ICMP socket | "
          << Fixed(f.headlessRaw.perProbeMs * 1000, 1) << " µs per probe (sweep "
          << Fixed(f.headlessRaw.wallMs, 2) << " ms, floor " << Fixed(f.headlessRaw.floorMs, 2)
@@ -784,7 +784,7 @@ std::string Page(const Figures& f) {
          << SilentDelayMs << " ms.\n\n"
          << "| peer | command | answering sweep | vs Pelnor | silent sweep | vs Pelnor | vs "
             "floor |\n| --- | --- | --- | --- | --- | --- | --- |\n"
-         << "| Pelnor, f.headless | `RunSweep` | " << Fixed(f.headless.wallMs, 1) << " ms | 1 | "
+         << "| Pelnor, headless | `RunSweep` | " << Fixed(f.headless.wallMs, 1) << " ms | 1 | "
          << Fixed(f.silentWallMs, 1) << " ms | 1 | " << Fixed(silentRatio, 3) << " |\n";
     for (const WindowRun& window : f.windows) {
         page << "| Pelnor, real window, " << window.platform << " | clicks 搜索 | "
@@ -805,9 +805,9 @@ std::string Page(const Figures& f) {
 
     page << "## The probe path\n\n"
          << "- Allocations: " << f.probeAllocations << " through `operator new` in " << probeCalls
-         << " calls of `EchoProbe` (f.counted by a replaced global `operator new` in the "
+         << " calls of `EchoProbe` (counted by a replaced global `operator new` in the "
             "benchmark), and "
-         << f.counted.allocations << " in the whole f.headless sweep of " << Hosts
+         << f.counted.allocations << " in the whole headless sweep of " << Hosts
          << " addresses, that is " << Fixed(static_cast<double>(f.counted.allocations) / Hosts, 1)
          << " per address, all of them in the scan loop's texts (address, status line, "
             "result) outside the probe.\n";
@@ -827,7 +827,7 @@ std::string Page(const Figures& f) {
                             "address goes to `inet_aton` and never to the resolver.")
              << "\n";
     } else {
-        page << "- System calls per probe: strace is not installed, not f.counted.\n";
+        page << "- System calls per probe: strace is not installed, not counted.\n";
     }
     page << "\n## Round-trip accuracy\n\n"
          << "The tests' hostile responder (`tests/faults`) answers each request after a fixed "

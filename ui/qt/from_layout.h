@@ -5,6 +5,8 @@
 #include <QString>
 #include <string_view>
 
+// moc cannot read the control names' identifiers; it needs none of this.
+#ifndef Q_MOC_RUN
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -19,3 +21,4 @@ inline QRect PlaceOf(const layout::ControlSpec& spec) {
 }
 
 }  // namespace pelnor
+#endif

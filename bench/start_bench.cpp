@@ -8,8 +8,8 @@
 
 #include "bench/support.h"
 #include "probe/echo_probe.h"
-#include "ui/main_window.h"
-#include "ui/start_program.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/start_program.h"
 
 namespace {
 

@@ -12,10 +12,6 @@ namespace pelnor::detail {
 // fallback when that reads as 0.
 void NormaliseNumberBox(WindowControls& window, Control box, const Text& fallback);
 
-// In place of the result when the system allows this program no ICMP socket:
-// otherwise every host would read as silent.
-const Text& NoIcmpText();
-
 // Held while a sweep or a ping series runs. The pump inside either may call a
 // handler again (assistive technology, another frontend) even with the buttons
 // disabled; a nested run would reuse the first one's state, so it is refused.

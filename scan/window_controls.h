@@ -3,29 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "core/values.h"
+#include "scan/controls.h"
 
 namespace pelnor {
-
-enum class Control {
-    起始地址,      // start address box
-    终止地址,      // end address box
-    延迟,          // delay box
-    列表,          // host list
-    显示在线主机,  // "only answering hosts" check box
-    在线主机数,    // status line
-    进度,          // progress bar
-    网络地址,      // host box of the ping series
-    连通次数,      // count box of the ping series
-    Ping,
-    搜索,
-    停止搜索,
-};
-
-// The control's name, which is also its objectName on the real window.
-std::string_view NameOf(Control control);
 
 class WindowControls {
   public:

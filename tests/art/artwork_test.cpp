@@ -1,6 +1,6 @@
 // The pictures: sizes, alpha and the colours that make out each drawing; the
 // help button's picture and the etched label.
-#include "ui/artwork.h"
+#include "ui/qt/artwork.h"
 
 #include <QImage>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The control skin, read from the pixels of grabbed widgets: the frame colour
 // of each scheme, the edit boxes' inner frames, the disabled colour, the
 // kinds it leaves alone, and switching it off.
-#include "ui/control_skin.h"
+#include "ui/qt/control_skin.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +19,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
-#include "ui/artwork.h"
+#include "ui/qt/artwork.h"
 
 using namespace pelnor;
 

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/fakes/said.h"
 #include "tests/faults/driver_report.h"
 #include "tests/lab/lab.h"
 
@@ -58,7 +59,7 @@ unsigned long long ThreadsCapEff(pid_t pid, int& threads) {
     }
     return most;
 }
-const std::string NoIcmpText = "无法Ping：本程序无权使用ICMP。";
+const std::string NoIcmpText(texts::NoIcmp);
 
 int RunCommand(const std::vector<std::string>& argv) {
     std::string command;
@@ -236,7 +237,7 @@ TEST_F(Privilege, RootKeepsTheRestAndStillSweeps) {
 TEST_F(Privilege, FileCapabilityRaisedOnlyToOpenTheRawSocket) {
     ASSERT_TRUE(lab_->SetPingGroupRange(1, 0));
     const Report report = Sweep(capable_);
-    EXPECT_EQ(report.at("status"), "搜索完成，此次搜索主机数：4。");
+    EXPECT_EQ(report.at("status"), testing::SweepSummary(texts::DoneSearched, 4));
     EXPECT_EQ(report.at("answered"), "2");
     EXPECT_TRUE(std::stoull(report.at("cap_prm"), nullptr, 16) & (1ull << CapNetRaw))
         << "the copy did not get its file capability";
@@ -250,7 +251,7 @@ TEST_F(Privilege, PingSocketPreferredWhereAllowed) {
     for (const std::string& program : {plain_, capable_}) {
         SCOPED_TRACE(program);
         const Report report = Sweep(program);
-        EXPECT_EQ(report.at("status"), "搜索完成，此次搜索主机数：4。");
+        EXPECT_EQ(report.at("status"), testing::SweepSummary(texts::DoneSearched, 4));
         EXPECT_EQ(report.at("answered"), "2");
         EXPECT_EQ(report.at("cap_eff_max"), "0");
         EXPECT_EQ(report.at("raw_sockets"), "0") << "a raw socket was opened";

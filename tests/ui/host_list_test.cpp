@@ -1,5 +1,5 @@
 // The host list on its own: columns, look and the four list operations.
-#include "ui/host_list.h"
+#include "ui/qt/host_list.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -9,7 +9,7 @@
 #include <QToolTip>
 #include <string>
 
-#include "ui/fonts.h"
+#include "ui/qt/fonts.h"
 
 using namespace pelnor;
 

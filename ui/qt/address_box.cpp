@@ -1,4 +1,4 @@
-#include "ui/address_box.h"
+#include "ui/qt/address_box.h"
 
 #include <QApplication>
 #include <QClipboard>

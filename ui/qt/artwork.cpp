@@ -1,10 +1,10 @@
-#include "ui/artwork.h"
+#include "ui/qt/artwork.h"
 
 #include <QCoreApplication>
 #include <QPainter>
 #include <QStyle>
 
-#include "ui/fonts.h"
+#include "ui/qt/fonts.h"
 
 // The pictures live in a static library: its resource initialiser is only
 // linked in when something calls it. Q_INIT_RESOURCE must stand outside a

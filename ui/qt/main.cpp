@@ -1,5 +1,5 @@
 #include "probe/echo_probe.h"
-#include "ui/start_program.h"
+#include "ui/qt/start_program.h"
 
 int main(int argc, char** argv) {
     // Before any thread exists: threads inherit the effective set.

@@ -1,11 +1,12 @@
-#include "ui/start_program.h"
+#include "ui/qt/start_program.h"
 
 #include <QApplication>
 #include <cfenv>
 #include <cstdlib>
 
 #include "scan/scan.h"
-#include "ui/main_window.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 
 namespace pelnor {
 
@@ -32,7 +33,7 @@ std::int32_t RunMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& ev
 }
 
 std::int32_t RunMainWindow(const std::function<void(MainWindow&)>& shown) {
-    return RunMainWindow(SystemEchoPort(), SystemAddressPort(), SystemEventPort(), shown);
+    return RunMainWindow(SystemEchoPort(), SystemAddressPort(), QtEventPort(), shown);
 }
 
 std::int32_t StartProgram(int argc, char** argv) {

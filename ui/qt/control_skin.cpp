@@ -1,4 +1,4 @@
-#include "ui/control_skin.h"
+#include "ui/qt/control_skin.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,0 +1,327 @@
+// The program's two windows, described without a toolkit: every control's
+// name, kind, parent, place, Tab order, text, style and font, the host list's
+// columns and the windows' sizes and titles. Each frontend builds its windows
+// from these tables, the headless window takes its design-time contents from
+// them, and the window tests hold the built windows against them.
+//
+// Texts are UTF-8; each frontend converts them to its own strings. Places are
+// in pixels from the top-left corner of the parent's client area.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "scan/controls.h"
+#include "scan/texts.h"
+#include "ui/layout/version.h"
+
+namespace pelnor::layout {
+
+enum class Kind {
+    Label,
+    AddressBox,  // four fields of 0 to 255 separated by dots
+    EditBox,     // one line
+    TextBox,     // several lines, read-only
+    GroupBox,
+    HostList,       // a report-style list with the columns below
+    CheckBox,       // two states
+    ProgressBar,    // horizontal, filled smoothly
+    PushButton,     // its access key is the character after "&"
+    PictureButton,  // shows only a picture, never has the focus
+};
+
+// Style flags, or-ed.
+enum Style : std::uint32_t {
+    Plain = 0,
+    ThinSunkenEdge = 1u << 0,       // a one-pixel sunken edge
+    EtchedText = 1u << 1,           // drawn in white one pixel down-right, then in black
+    CentredText = 1u << 2,          // else left-aligned
+    Checked = 1u << 3,              // a check box set when the window opens
+    ReadOnly = 1u << 4,             // the selection and the caret stay usable
+    VerticalScrollBar = 1u << 5,    // and no horizontal one: long lines wrap
+    ShortIntegerOnLeave = 1u << 6,  // rewritten as a number of -32768 to 32767 on leaving
+};
+
+// A face with a character height; the empty face is the platform's default
+// GUI font. SimSun is meant with the Chinese (GB2312) character set.
+struct Font {
+    std::string_view face{};
+    int pixelHeight = 0;
+
+    constexpr bool operator==(const Font&) const = default;
+};
+inline constexpr Font DefaultGuiFont{};
+constexpr Font SimSun(int pixelHeight) {
+    return {"宋体", pixelHeight};
+}
+
+struct Place {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    constexpr bool operator==(const Place&) const = default;
+};
+
+inline constexpr int NotInTabCycle = -1;
+
+struct ControlSpec {
+    // Controls that the scan logic addresses are named by their Control;
+    // the others by their name.
+    std::optional<Control> control{};
+    std::string_view name{};
+    Kind kind = Kind::Label;
+    // The name of the parent control; empty for the window itself.
+    std::string_view parent{};
+    Place place{};
+    int tabOrder = NotInTabCycle;
+    // The caption, or the initial content of a box.
+    std::string_view text{};
+    std::uint32_t style = Plain;
+    Font font = DefaultGuiFont;
+    // Edit boxes: the most characters that typing may put in (0: no limit)
+    // and the only characters it may add (empty: any).
+    int maxLength = 0;
+    std::string_view accepts{};
+};
+
+constexpr std::string_view NameOf(const ControlSpec& spec) {
+    return spec.control ? pelnor::NameOf(*spec.control) : spec.name;
+}
+
+constexpr bool Has(const ControlSpec& spec, Style style) {
+    return (spec.style & style) != 0;
+}
+
+// The upper-cased character after a single "&" of a caption, or 0.
+constexpr char AccessKeyOf(std::string_view caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (caption[i + 1] != '&') {
+                const char key = caption[i + 1];
+                return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+            }
+            ++i;
+        }
+    }
+    return 0;
+}
+
+enum class Frame {
+    Normal,  // title bar with system menu, minimise and close buttons
+    Tool,    // a narrow title bar with a close button only
+};
+
+struct WindowSpec {
+    std::string_view name{};
+    std::string_view title{};
+    std::string_view className{};
+    Frame frame = Frame::Normal;
+    // The outer size, frame and title bar included, which the window is
+    // centred by; the client area within the classic frame.
+    int outerWidth = 0;
+    int outerHeight = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    std::span<const ControlSpec> controls{};
+};
+
+constexpr const ControlSpec* Find(const WindowSpec& window, std::string_view name) {
+    for (const ControlSpec& spec : window.controls) {
+        if (NameOf(spec) == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+inline constexpr std::string_view IntegerCharacters = "-0123456789";
+
+inline constexpr std::string_view VersionText =
+    "外部版本:v" PELNOR_VERSION " 内部版本:" PELNOR_RELEASE_YEAR "." PELNOR_RELEASE_MONTH
+    "." PELNOR_RELEASE_DAY "." PELNOR_BUILD_NUMBER;
+
+// Created in the order of the Tab cycle.
+inline constexpr std::array MainControls = {
+    ControlSpec{.name = "提示1", .place = {8, 10, 56, 24}, .text = "起始地址："},
+    ControlSpec{.control = Control::起始地址,
+                .kind = Kind::AddressBox,
+                .place = {67, 11, 100, 20},
+                .tabOrder = 0},
+    ControlSpec{.name = "揭示2", .place = {173, 9, 56, 24}, .text = "终止地址："},
+    ControlSpec{.control = Control::终止地址,
+                .kind = Kind::AddressBox,
+                .place = {231, 10, 100, 20},
+                .tabOrder = 1},
+    ControlSpec{.name = "标签1", .place = {338, 8, 56, 24}, .text = "延迟(ms)："},
+    ControlSpec{.control = Control::延迟,
+                .kind = Kind::EditBox,
+                .place = {400, 9, 40, 20},
+                .tabOrder = 2,
+                .text = texts::DefaultDelay,
+                .style = ShortIntegerOnLeave,
+                .maxLength = 5,
+                .accepts = IntegerCharacters},
+    ControlSpec{
+        .name = "面板", .kind = Kind::GroupBox, .place = {8, 40, 440, 208}, .text = "操作面板"},
+    ControlSpec{.control = Control::列表,
+                .kind = Kind::HostList,
+                .parent = "面板",
+                .place = {15, 23, 409, 121},
+                .tabOrder = 3,
+                .style = ThinSunkenEdge,
+                .font = SimSun(14)},
+    ControlSpec{.control = Control::显示在线主机,
+                .kind = Kind::CheckBox,
+                .parent = "面板",
+                .place = {16, 150, 112, 24},
+                .tabOrder = 4,
+                .text = "只显示在线主机",
+                .style = Checked},
+    ControlSpec{.control = Control::在线主机数,
+                .parent = "面板",
+                .place = {144, 149, 232, 24},
+                .text = texts::StatusAtCreation,
+                .style = ThinSunkenEdge},
+    ControlSpec{.control = Control::进度,
+                .kind = Kind::ProgressBar,
+                .parent = "面板",
+                .place = {8, 181, 424, 17},
+                .style = ThinSunkenEdge},
+    ControlSpec{.control = Control::网络地址,
+                .kind = Kind::EditBox,
+                .place = {8, 257, 280, 20},
+                .tabOrder = 5,
+                .text = texts::DefaultHost,
+                .maxLength = 100},
+    ControlSpec{.name = "次数信息", .place = {298, 257, 35, 24}, .text = "次数："},
+    ControlSpec{.control = Control::连通次数,
+                .kind = Kind::EditBox,
+                .place = {334, 257, 24, 20},
+                .tabOrder = 6,
+                .text = texts::DefaultCount,
+                .style = CentredText,
+                .maxLength = 2,
+                .accepts = IntegerCharacters},
+    ControlSpec{.control = Control::Ping,
+                .kind = Kind::PushButton,
+                .place = {368, 257, 75, 21},
+                .tabOrder = 7,
+                .text = "Ping(&P)"},
+    ControlSpec{.name = "版本",
+                .place = {8, 289, 232, 24},
+                .text = VersionText,
+                .style = ThinSunkenEdge | EtchedText,
+                .font = SimSun(12)},
+    ControlSpec{.control = Control::搜索,
+                .kind = Kind::PushButton,
+                .place = {244, 291, 75, 21},
+                .tabOrder = 8,
+                .text = "搜索(&S)"},
+    ControlSpec{.control = Control::停止搜索,
+                .kind = Kind::PushButton,
+                .place = {327, 291, 75, 21},
+                .tabOrder = 9,
+                .text = "停止(&E)"},
+    ControlSpec{.name = "帮助", .kind = Kind::PictureButton, .place = {408, 287, 32, 32}},
+};
+
+// The classic frame: a 3-pixel border and a 19-pixel title bar.
+inline constexpr WindowSpec MainWindow{
+    .name = PELNOR_PROGRAM_NAME,
+    .title = PELNOR_PROGRAM_NAME,
+    .className = "Tavrix",
+    .frame = Frame::Normal,
+    .outerWidth = 458,
+    .outerHeight = 355,
+    .clientWidth = 458 - 2 * 3,
+    .clientHeight = 355 - 2 * 3 - 19,
+    .controls = MainControls,
+};
+
+enum class Align { Left, Centre };
+
+struct Column {
+    std::string_view title{};
+    int width = 0;
+    Align align = Align::Left;
+};
+
+// The host list's columns in their order of creation: the address, with the
+// row's icon, and the echo time.
+inline constexpr std::array HostListColumns = {
+    Column{"IP地址", 200, Align::Left},
+    Column{"延迟(ms)", 80, Align::Centre},
+};
+
+// Lines joined by CR LF, none after the last.
+inline constexpr std::string_view HelpText =
+    "程序名称：" PELNOR_PROGRAM_NAME
+    "\r\n"
+    "版本：v" PELNOR_VERSION
+    "\r\n"
+    "完成时间：" PELNOR_RELEASE_YEAR "年" PELNOR_RELEASE_MONTH_NUMBER "月" PELNOR_RELEASE_DAY_NUMBER
+    "日\r\n"
+    "功能：查看局域网中哪些主机在线。\r\n"
+    "\r\n"
+    "\r\n"
+    "程序使用说明：\r\n"
+    "1、仅支持区域搜索，即，尾IP为1-255。\r\n"
+    "2、延迟设置，默认为100毫秒。\r\n"
+    "3、“只显示在线主机”，用来在列表中显示局域网在线的主机。\r\n"
+    "4、增加Ping操作。";
+
+inline constexpr std::array AboutControls = {
+    ControlSpec{.name = "标签1", .place = {10, 8, 344, 24}, .text = "获取帮助信息："},
+    ControlSpec{.name = "编辑框1",
+                .kind = Kind::TextBox,
+                .place = {8, 32, 352, 176},
+                .tabOrder = 0,
+                .text = HelpText,
+                .style = ReadOnly | VerticalScrollBar,
+                .font = SimSun(14)},
+};
+
+// The classic tool-window frame: a 3-pixel border and a 16-pixel title bar.
+inline constexpr WindowSpec AboutWindow{
+    .name = "关于",
+    .title = "关于：",
+    .className = "TavrixHelp",
+    .frame = Frame::Tool,
+    .outerWidth = 380,
+    .outerHeight = 250,
+    .clientWidth = 380 - 2 * 3,
+    .clientHeight = 250 - 2 * 3 - 16,
+    .controls = AboutControls,
+};
+
+constexpr bool HasOneRowEach() {
+    for (const Control control : AllControls) {
+        int rows = 0;
+        for (const ControlSpec& spec : MainControls) {
+            rows += spec.control == control ? 1 : 0;
+        }
+        if (rows != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(HasOneRowEach(), "every control that the scan logic addresses has one row");
+
+// The main window's row of a control that the scan logic addresses.
+constexpr const ControlSpec& SpecOf(Control control) {
+    const ControlSpec* found = &MainControls.front();
+    for (const ControlSpec& spec : MainControls) {
+        if (spec.control == control) {
+            found = &spec;
+        }
+    }
+    return *found;
+}
+
+}  // namespace pelnor::layout

@@ -321,6 +321,15 @@ TEST_F(WineLab, TwoThreadsProbeIndependently) {
     EXPECT_GE(silent, 0);
 }
 
+// Wine answers the machine's own name with the addresses of its interfaces:
+// inside the scan namespace, the scan link's.
+TEST_F(WineLab, LocalAddressListHoldsTheScanLink) {
+    const std::string list = wine_->Order("local");
+    std::printf("local addresses under wine in the lab: %s\n", list.c_str());
+    EXPECT_NE((" " + list).find(" " + std::string(lab::ScanAddress) + " "), std::string::npos)
+        << list;
+}
+
 TEST_F(WineLab, SweepThroughTheScanLogic) {
     const std::string answer = wine_->Order(
         "sweep\t" + HostAddress(7) + "\t" + HostAddress(10) + "\t300", /*untilEnd=*/true);

@@ -108,10 +108,6 @@ class WineSession {
     WineSession() = default;
 
     bool Run(const Lab& lab, std::string* error) {
-        if (!std::filesystem::exists(PELNOR_WINDOWS_DRIVER)) {
-            *error = "no Windows build: " PELNOR_WINDOWS_DRIVER;
-            return false;
-        }
         EndWineserver();
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -230,6 +226,12 @@ class WineLab : public testing::Test {
     void SetUp() override {
         if (auto why = Lab::Available()) {
             GTEST_SKIP() << *why;
+        }
+        if (std::system("command -v wine >/dev/null") != 0) {
+            GTEST_SKIP() << "wine is not installed (scripts/test.sh installs it)";
+        }
+        if (!std::filesystem::exists(PELNOR_WINDOWS_DRIVER)) {
+            GTEST_SKIP() << "no Windows build (scripts/test.sh makes it): " PELNOR_WINDOWS_DRIVER;
         }
         std::string error;
         lab_ = Lab::Create({AnsweringHosts}, &error);

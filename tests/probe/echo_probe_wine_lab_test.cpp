@@ -332,6 +332,30 @@ TEST_F(WineLab, LocalAddressListHoldsTheScanLink) {
         << list;
 }
 
+// Wine lists one address for each interface (loopback left out): twelve more links
+// inside the scan namespace, each with an address of its own.
+TEST_F(WineLab, LocalAddressListStopsAtTen) {
+    wine_.reset();  // the addresses are read when wine starts
+    std::string commands;
+    for (int link = 0; link < 12; ++link) {
+        const std::string name = "ex" + std::to_string(link);
+        commands += "link add " + name + "a type veth peer name " + name + "b\n" +
+                    "address add 10.79." + std::to_string(link) + ".1/24 dev " + name + "a\n" +
+                    "link set " + name + "a up\nlink set " + name + "b up\n";
+    }
+    ASSERT_EQ(lab_->ExecIn(lab::Ns::Scan, {"ip", "-batch", "-"}, commands).exitCode, 0);
+    std::string error;
+    wine_ = WineSession::Start(*lab_, &error);
+    ASSERT_TRUE(wine_) << error;
+
+    std::istringstream list(wine_->Order("local"));
+    std::vector<std::string> addresses;
+    for (std::string address; list >> address;) {
+        addresses.push_back(address);
+    }
+    EXPECT_EQ(addresses.size(), 10u) << list.str();
+}
+
 TEST_F(WineLab, SweepThroughTheScanLogic) {
     const std::string answer = wine_->Order(
         "sweep\t" + HostAddress(7) + "\t" + HostAddress(10) + "\t300", /*untilEnd=*/true);

@@ -24,12 +24,14 @@ for build in "${windows[@]}" "$preset"; do
   cmake --build --preset "$build" -j "$(nproc)"
 done
 
+status=0
 if [ ${#windows[@]} -gt 0 ]; then
   # One start makes the prefix, so that the tests do not race to create it.
   if why=$(scripts/wine-run.sh build-windows/wine-prefix wineboot --init 2>&1); then
-    ctest --preset windows -j "$(nproc)" "$@"
+    ctest --preset windows -j "$(nproc)" "$@" || status=$?
   else
     echo "SKIPPED: the Windows tests: wine cannot run here: $why"
   fi
 fi
-ctest --preset "$preset" -j "$(nproc)" "$@"
+ctest --preset "$preset" -j "$(nproc)" "$@" || status=$?
+exit $status

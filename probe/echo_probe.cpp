@@ -26,9 +26,4 @@ std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs) {
     return EchoProbeOutcome(hostText, timeoutMs).roundTripMs;
 }
 
-#if !defined(__linux__)
-// Capabilities are Linux's; elsewhere there is nothing to drop.
-void DropEffectiveNetRaw() {}
-#endif
-
 }  // namespace pelnor

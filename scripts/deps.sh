@@ -15,6 +15,8 @@ declare -A groups=(
           desktop-file-utils appstream dpkg-dev
           clang clang-format
           xvfb xauth dbus at-spi2-core"
+  # Cross-building the Windows program and running its tests under wine.
+  [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64"
   [screenshots]="pkg-config xvfb xauth xdotool"
   [bench]="iputils-ping fping strace"
 )

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Lists the tests that CTest skipped, each with the reason that its output
-# gives, from CTest's JUnit report. Usage: scripts/skipped_tests.sh REPORT.xml
+# gives, from CTest's JUnit reports. Usage: scripts/skipped_tests.sh REPORT.xml...
 set -euo pipefail
 
-[ -f "$1" ] || exit 0
+reports=()
+for report in "$@"; do
+  [ -f "$report" ] && reports+=("$report")
+done
+[ ${#reports[@]} -gt 0 ] || exit 0
 awk '
   function unescape(s) {
     gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
@@ -46,4 +50,4 @@ awk '
     print count " test(s) skipped:"
     for (i = 1; i <= count; ++i) print list[i]
   }
-' "$1"
+' "${reports[@]}"

@@ -27,10 +27,10 @@
 #include "bench/lab_guard.h"
 #include "bench/support.h"
 #include "probe/echo_probe.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
 #include "tests/faults/hostile_lab.h"
 #include "tests/lab/lab.h"
+#include "ui/headless/headless_window.h"
 
 // Counts every allocation through operator new, to show what the probe path
 // and the scan loop allocate.

@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "core/text_codec.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
+#include "ui/headless/headless_window.h"
 
 namespace {
 

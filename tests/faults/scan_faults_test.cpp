@@ -14,9 +14,9 @@
 
 #include "core/text_codec.h"
 #include "probe/echo_probe.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
 #include "tests/faults/hostile_lab.h"
+#include "ui/headless/headless_window.h"
 
 namespace pelnor::faults {
 namespace {

@@ -14,9 +14,10 @@
 
 #include "core/text_codec.h"
 #include "core/values.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
+#include "scan/scan_globals.h"
 #include "scan/scan_ports.h"
+#include "ui/headless/headless_window.h"
 
 namespace pelnor::testing {
 

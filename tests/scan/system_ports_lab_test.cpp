@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/text_codec.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
 #include "tests/lab/lab.h"
+#include "ui/headless/headless_window.h"
 
 namespace pelnor {
 namespace {

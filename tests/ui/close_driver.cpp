@@ -12,6 +12,7 @@
 #include <string>
 
 #include "scan/scan.h"
+#include "scan/scan_globals.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_program.h"
 

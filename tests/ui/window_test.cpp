@@ -18,6 +18,7 @@
 #ifndef Q_MOC_RUN
 #include "core/text_codec.h"
 #include "scan/scan.h"
+#include "scan/scan_globals.h"
 #include "tests/ui/ui_fakes.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"

@@ -38,6 +38,14 @@ std::int64_t LeadingNumber(std::string_view part) {
 
 }  // namespace
 
+Text ShortIntegerText(std::string_view content) {
+    while (!content.empty() && IsBlank(content.front())) {
+        content.remove_prefix(1);
+    }
+    const std::int64_t value = std::clamp<std::int64_t>(LeadingNumber(content), -32768, 32767);
+    return value == 0 ? Text() : std::to_string(value);
+}
+
 Text AddressFieldsToText(const AddressFields& fields) {
     if (std::none_of(fields.begin(), fields.end(), [](const auto& f) { return f.has_value(); })) {
         return {};

@@ -22,8 +22,8 @@
 
 #include "core/text_codec.h"
 #include "probe/echo_probe.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
+#include "ui/headless/headless_window.h"
 
 namespace pelnor {
 namespace {

@@ -5,7 +5,6 @@
 
 #include "core/event_pump_windows.h"
 #include "ui/win32/keyboard.h"
-#include "ui/win32/resources.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
@@ -101,10 +100,9 @@ void OpenAboutWindow() {
     about.window = window;
     CreateControls(about);
     AddBuiltWindow(about);
-    SendMessageW(window, WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(LoadImageW(GetModuleHandleW(nullptr),
-                                                     MAKEINTRESOURCEW(PELNOR_PROGRAM_ICON),
-                                                     IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR)));
+    // Handed back the activation when About goes: the system would pass it
+    // to whichever window is next, not necessarily one of the program's.
+    const HWND previous = GetActiveWindow();
     ShowWindow(window, SW_SHOW);
     EnumThreadWindows(GetCurrentThreadId(), DisableOther, 0);
 
@@ -125,6 +123,9 @@ void OpenAboutWindow() {
     if (about.window != nullptr) {
         RestoreStates();
         DestroyWindow(about.window);
+    }
+    if (previous != nullptr && IsWindow(previous) && IsWindowEnabled(previous)) {
+        SetForegroundWindow(previous);
     }
 }
 

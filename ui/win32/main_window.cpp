@@ -135,11 +135,12 @@ LRESULT OnActivate(HWND window, WPARAM wParam) {
         BringAboutToFront();
         return 0;
     }
-    if (state.focus != nullptr && IsWindow(state.focus) && IsWindowEnabled(state.focus)) {
-        SetFocus(state.focus);
-    } else {
-        SetFocus(window);
+    // First the first control of the Tab cycle, later the one that had the
+    // focus when the window was left.
+    if (state.focus == nullptr || !IsWindow(state.focus) || !IsWindowEnabled(state.focus)) {
+        state.focus = NextInTabCycle(state.built, nullptr, false);
     }
+    SetFocus(state.focus != nullptr ? state.focus : window);
     return 0;
 }
 
@@ -216,17 +217,10 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events) {
     AddBuiltWindow(state.built);
     SetUpHostList(state.built.Control(NameOf(Control::列表)));
     state.controls.emplace(state.built);
-    SendMessageW(window, WM_SETICON, ICON_BIG,
-                 reinterpret_cast<LPARAM>(LoadIconSized(PELNOR_PROGRAM_ICON, 32)));
-    SendMessageW(window, WM_SETICON, ICON_SMALL,
-                 reinterpret_cast<LPARAM>(LoadIconSized(PELNOR_PROGRAM_ICON, 16)));
     // Focus rectangles and access-key underlines show from the start, not
     // only after the first key.
     SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
                  0);
-    // The first control of the Tab cycle takes the focus when the window is
-    // first activated.
-    state.focus = NextInTabCycle(state.built, nullptr, false);
 
     InitMainWindow();
     ShowWindow(window, SW_SHOW);

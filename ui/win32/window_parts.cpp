@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "ui/win32/resources.h"
 #include "ui/win32/wide_text.h"
 
 namespace pelnor::win32 {
@@ -204,15 +205,24 @@ HFONT FontOf(const layout::Font& font) {
 void RegisterWindowClass(const layout::WindowSpec& spec, WNDPROC procedure) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     const std::wstring name = Wide(spec.className);
-    WNDCLASSEXW existing{sizeof existing};
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, name.c_str(), &existing)) {
         return;
     }
-    WNDCLASSEXW windowClass{sizeof windowClass};
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // Both windows show the program icon where their frame has room for it.
+    const auto icon = [&](int size) {
+        return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(PELNOR_PROGRAM_ICON),
+                                             IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    };
+    windowClass.hIcon = icon(GetSystemMetrics(SM_CXICON));
+    windowClass.hIconSm = icon(GetSystemMetrics(SM_CXSMICON));
     windowClass.lpszClassName = name.c_str();
     RegisterClassExW(&windowClass);
 }

@@ -42,7 +42,8 @@ BuiltWindow* BuiltWindowHolding(HWND hwnd);
 HFONT FontOf(const layout::Font& font);
 
 // Registers the window class unless a class of that name exists: redraw on
-// size changes, double clicks, arrow cursor, no background brush.
+// size changes, double clicks, arrow cursor, no background brush, the
+// program icon.
 void RegisterWindowClass(const layout::WindowSpec& spec, WNDPROC procedure);
 
 // Creates the top-level window hidden, with the layout's client area, centred

@@ -203,7 +203,9 @@ TEST_P(WindowUnderWine, DriverPasses) {
         setenv("PELNOR_PROGRAM", WindowsPath(PELNOR_WINDOWS_PROGRAM).c_str(), 1);
         setenv("PELNOR_LAB_NETWORK", network.c_str(), 1);
         setenv("PELNOR_LAB_ANSWERING", std::to_string(AnsweringHosts).c_str(), 1);
-        const std::string filter = std::string("--gtest_filter=") + GetParam();
+        // scripts/screenshots.sh asks for the driver's pictures instead.
+        const char* only = std::getenv("PELNOR_DRIVER_FILTER");
+        const std::string filter = std::string("--gtest_filter=") + (only ? only : GetParam());
         execl("/bin/bash", "bash", "-c",
               "\"$0\" \"$1\" >/dev/null 2>&1 && exec \"$2\" \"$1\" \"$3\" \"$4\"",
               PELNOR_PREPARE_PREFIX, Prefix.c_str(), PELNOR_WINE_RUN, PELNOR_WINDOW_DRIVER,

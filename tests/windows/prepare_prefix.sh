@@ -22,6 +22,14 @@ substitutes=""
 for name in SimSun 宋体 NSimSun 新宋体 "MS Shell Dlg" "MS Shell Dlg 2" Tahoma; do
   substitutes+="\"$name\"=\"$face\""$'\r\n'
 done
+# The Latin faces that wine has borrow their Chinese from the same face: a
+# REG_MULTI_SZ of "file,face", written as UTF-16 bytes.
+link=$({ printf '%s' "wqy-zenhei.ttc,$face" | iconv -f UTF-8 -t UTF-16LE; printf '\0\0\0\0'; } |
+  od -An -v -tx1 | tr -s ' \n' ',' | sed 's/^,//; s/,$//')
+links=""
+for name in Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
+  links+="\"$name\"=hex(7):$link"$'\r\n'
+done
 # Wine rewrites "MS Shell Dlg" after a start under another code page, so
 # this is applied on every start.
 reg=$(cat <<REG
@@ -37,8 +45,7 @@ Windows Registry Editor Version 5.00
 [HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]
 $substitutes
 [HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]
-"Tahoma"=hex(7):77,00,71,00,79,00,2d,00,7a,00,65,00,6e,00,68,00,65,00,69,00,2e,00,74,00,74,00,63,00,00,00,00,00
-"MS Shell Dlg"=hex(7):77,00,71,00,79,00,2d,00,7a,00,65,00,6e,00,68,00,65,00,69,00,2e,00,74,00,74,00,63,00,00,00,00,00
+$links
 REG
 )
 {

@@ -14,6 +14,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -327,6 +328,13 @@ class Window : public testing::Test {
 
     std::unique_ptr<Program> program_;
 };
+
+COLORREF ScreenPixel(int x, int y) {
+    const HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
 
 RECT PlaceInParent(HWND control) {
     RECT place;
@@ -681,6 +689,24 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
         return nullptr;
     });
     EXPECT_FALSE(IsWindowEnabled(P().Main()));
+    // The skin draws the read-only box too: its inner frame is the button face.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const HWND text = children.back();
+    ASSERT_EQ(NameOf(text), "编辑框1");
+    const layout::Colour frame = layout::SkinFrameColours[layout::MainWindowSkinScheme - 1];
+    RECT box;
+    GetWindowRect(text, &box);
+    EXPECT_EQ(ScreenPixel(box.left, box.top + 20), RGB(frame.red, frame.green, frame.blue));
+    EXPECT_EQ(ScreenPixel(box.left + 1, box.top + 20), GetSysColor(COLOR_BTNFACE));
+    // Opened with the text at its top and nothing selected.
+    EXPECT_EQ(Send(text, EM_GETFIRSTVISIBLELINE), 0);
+    DWORD start = 1, end = 1;
+    Remote selection(P().Process(), 2 * sizeof(DWORD));
+    Send(text, EM_GETSEL, reinterpret_cast<WPARAM>(selection.At()),
+         reinterpret_cast<LPARAM>(selection.At(sizeof(DWORD))));
+    selection.Read(&start, sizeof start);
+    selection.Read(&end, sizeof end, sizeof(DWORD));
+    EXPECT_EQ(start, end);
 
     // A press on the disabled main window brings About to the front.
     SetForegroundWindow(P().Main());
@@ -699,6 +725,74 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
     EXPECT_TRUE(IsWindowEnabled(P().Main()));
     EXPECT_FALSE(IsWindowEnabled(P().Control(Control::停止搜索)));
     EXPECT_TRUE(WaitFor([&] { return P().Focus() == focus; }, 3000)) << P().Focus();
+}
+
+// The pixel at a control's left edge, halfway down: a skinned control's frame.
+COLORREF LeftEdge(HWND control) {
+    RECT place;
+    GetWindowRect(control, &place);
+    return ScreenPixel(place.left, (place.top + place.bottom) / 2);
+}
+
+// Changes of colour between neighbours along a row three pixels inside a
+// button: the dotted focus rectangle, or none on the smooth face.
+int DotsOnFocusRow(HWND button) {
+    RECT place;
+    GetWindowRect(button, &place);
+    int changes = 0;
+    for (int x = place.left + 5; x < place.right - 6; ++x) {
+        changes += ScreenPixel(x, place.top + 3) != ScreenPixel(x + 1, place.top + 3) ? 1 : 0;
+    }
+    return changes;
+}
+
+TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
+    const UINT skin = RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const auto darker = [](BYTE part) {
+        return static_cast<BYTE>(std::max(0, part - layout::SkinDisabledDarkening));
+    };
+    const COLORREF disabled =
+        RGB(darker(GetRValue(face)), darker(GetGValue(face)), darker(GetBValue(face)));
+    struct Probe {
+        std::string_view name;
+        bool skinned;
+    };
+    const Probe probes[] = {
+        {"搜索", true},        {"Ping", true},      {"显示在线主机", true}, {"面板", true},
+        {"网络地址", true},    {"延迟", true},      {"连通次数", true},     {"提示1", false},
+        {"在线主机数", false}, {"起始地址", false}, {"进度", false},        {"列表", false},
+    };
+    Foreground();
+    const HWND ping = P().Control(Control::Ping);
+    for (std::size_t i = 0; i < layout::SkinFrameColours.size(); ++i) {
+        const int scheme = static_cast<int>(i) + 1;
+        SCOPED_TRACE("scheme " + std::to_string(scheme));
+        ASSERT_EQ(Send(P().Main(), skin, static_cast<WPARAM>(scheme)), scheme);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const layout::Colour& frame = layout::SkinFrameColours[i];
+        const COLORREF colour = RGB(frame.red, frame.green, frame.blue);
+        for (const Probe& probe : probes) {
+            EXPECT_EQ(LeftEdge(P().Control(probe.name)) == colour, probe.skinned) << probe.name;
+        }
+        EXPECT_EQ(LeftEdge(P().Control(Control::停止搜索)), disabled);
+        // The focused button shows its dotted focus rectangle.
+        EXPECT_EQ(DotsOnFocusRow(ping), 0);
+        // Real focus, by Tab from the count box.
+        while (P().Focus() != pelnor::NameOf(Control::连通次数)) {
+            Keys({}, VK_TAB);
+        }
+        Keys({}, VK_TAB);
+        ASSERT_EQ(P().Focus(), pelnor::NameOf(Control::Ping));
+        EXPECT_GT(DotsOnFocusRow(ping), 10);
+        Keys({}, VK_TAB);
+    }
+    // Off: the controls keep the system's look.
+    EXPECT_EQ(Send(P().Main(), skin, 0), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const layout::Colour& frame : layout::SkinFrameColours) {
+        EXPECT_NE(LeftEdge(P().Control(Control::搜索)), RGB(frame.red, frame.green, frame.blue));
+    }
 }
 
 // The sweeps and series below send their requests inside the lab only.
@@ -838,6 +932,73 @@ TEST_F(Lab, ClosingDuringASweepOrASeriesEndsTheProgram) {
         // A series waits up to 10 s for each reply: the close comes within one.
         EXPECT_EQ(program.CloseAndWait(12000), 0) << pelnor::NameOf(button);
     }
+}
+
+// The screen's pixels inside the rectangle, as a 24-bit BMP file.
+bool SaveScreen(const RECT& area, const std::string& path) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    const DWORD rowBytes = static_cast<DWORD>((width * 3 + 3) & ~3);
+    header.biSizeImage = rowBytes * static_cast<DWORD>(height);
+    const HDC screen = GetDC(nullptr);
+    const HDC copy = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    const HBITMAP picture = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                             DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(copy, picture);
+    BitBlt(copy, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + header.biSizeImage;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    const bool written = out != nullptr && std::fwrite(&file, sizeof file, 1, out) == 1 &&
+                         std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                         std::fwrite(bits, header.biSizeImage, 1, out) == 1;
+    if (out != nullptr) {
+        std::fclose(out);
+    }
+    SelectObject(copy, old);
+    DeleteObject(picture);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
+    return written;
+}
+
+// Pictures for the documentation, taken only when PELNOR_SHOTS names the
+// folder (scripts/screenshots.sh): after start-up, after a sweep, with About.
+TEST_F(Lab, Shots) {
+    const std::string folder = Env("PELNOR_SHOTS");
+    if (folder.empty()) {
+        GTEST_SKIP() << "PELNOR_SHOTS names no folder";
+    }
+    RECT main;
+    GetWindowRect(P().Main(), &main);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(SaveScreen(main, folder + "\\startup.bmp"));
+    P().SetText(Control::延迟, "100");
+    P().SetChecked(false);
+    P().SetRange(1, 12);
+    P().Click(Control::搜索);
+    ASSERT_TRUE(P().WaitForSummary(Done)) << P().Status();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(SaveScreen(main, folder + "\\sweep.bmp"));
+    PostMessageW(P().Control("帮助"), BM_CLICK, 0, 0);
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (about = P().FindOwn(L"TavrixHelp")) != nullptr; }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RECT both;
+    GetWindowRect(about, &both);
+    UnionRect(&both, &both, &main);
+    EXPECT_TRUE(SaveScreen(both, folder + "\\about.bmp"));
+    PostMessageW(about, WM_CLOSE, 0, 0);
 }
 
 }  // namespace

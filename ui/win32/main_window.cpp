@@ -8,6 +8,7 @@
 #include "core/text_codec_windows.h"
 #include "scan/scan.h"
 #include "ui/win32/about_window.h"
+#include "ui/win32/control_skin.h"
 #include "ui/win32/host_list.h"
 #include "ui/win32/keyboard.h"
 #include "ui/win32/resources.h"
@@ -145,6 +146,10 @@ LRESULT OnActivate(HWND window, WPARAM wParam) {
 }
 
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == SkinSchemeMessage()) {
+        EnableControlSkin(static_cast<std::int32_t>(wParam));
+        return ControlSkinScheme();
+    }
     switch (message) {
         case WM_ERASEBKGND:
             PaintBackground(window, reinterpret_cast<HDC>(wParam));
@@ -196,6 +201,7 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 void InitMainWindow() {
     state.helpIcon = LoadIconSized(PELNOR_HELP_ICON, 32);
     InvalidateRect(state.built.Control("帮助"), nullptr, TRUE);
+    EnableControlSkin(layout::MainWindowSkinScheme);
     state.controls->SetDisabled(Control::停止搜索, 1);
     SetDefaultRange(Ports());
 }
@@ -226,6 +232,11 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events) {
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
     return window;
+}
+
+UINT SkinSchemeMessage() {
+    static const UINT message = RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
+    return message;
 }
 
 void MarkMainLoopStarted() {

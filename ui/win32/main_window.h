@@ -13,6 +13,11 @@ namespace pelnor::win32 {
 // stay in use until the window is destroyed.
 HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events);
 
+// The registered message that switches the control skin to the scheme in
+// wParam and answers the scheme in use: how the window tests in another
+// process try every scheme.
+UINT SkinSchemeMessage();
+
 // From now on the main window's destruction, the end of the program's last
 // window, posts the quit request.
 void MarkMainLoopStarted();

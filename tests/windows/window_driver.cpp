@@ -656,6 +656,41 @@ TEST_F(Window, AccessKeysPressEnabledButtonsOnlyWithAltAlone) {
     EXPECT_EQ(TextOf(box), text) << focus;
 }
 
+void PutOnClipboard(const std::wstring& text) {
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(data), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(data);
+    SetClipboardData(CF_UNICODETEXT, data);
+    CloseClipboard();
+}
+
+TEST_F(Window, PastedDottedAddressFillsTheFourFields) {
+    Foreground();
+    ASSERT_EQ(P().Focus(), pelnor::NameOf(Control::起始地址));
+    PutOnClipboard(L" 10.1.2.3 ");
+    Keys({VK_CONTROL}, 'V');
+    EXPECT_EQ(P().Address(Control::起始地址), "10.1.2.3");
+    // Not an address: the field's own paste, which takes digits only.
+    PutOnClipboard(L"1.2.3.300");
+    Keys({VK_CONTROL}, 'V');
+    EXPECT_EQ(P().Address(Control::起始地址), "10.1.2.3");
+}
+
+TEST_F(Window, KeysThatDoNothing) {
+    // Esc does not close the main window; Enter does not move the focus; F1
+    // opens nothing.
+    Foreground();
+    Keys({}, VK_TAB);
+    for (const WORD key : {VK_ESCAPE, VK_RETURN, VK_F1}) {
+        Keys({}, key);
+        EXPECT_TRUE(IsWindowVisible(P().Main())) << key;
+        EXPECT_EQ(P().Focus(), pelnor::NameOf(Control::终止地址)) << key;
+        EXPECT_EQ(P().FindOwn(L"TavrixHelp"), nullptr) << key;
+    }
+}
+
 TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
     Foreground();
     Keys({}, VK_TAB);

@@ -12,8 +12,9 @@
 namespace pelnor::win32 {
 
 void SetUpHostList(HWND list) {
+    // Info tips show the whole text of a cell that the column cuts.
     const DWORD extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP |
-                           LVS_EX_INFOTIP | LVS_EX_SUBITEMIMAGES;
+                           LVS_EX_INFOTIP | LVS_EX_LABELTIP | LVS_EX_SUBITEMIMAGES;
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
     SendMessageW(list, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
     SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, RGB(255, 255, 255));

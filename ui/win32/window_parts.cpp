@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <utility>
 
+#include "core/text_codec_windows.h"
+#include "scan/control_rules.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/wide_text.h"
 
@@ -129,6 +131,46 @@ LRESULT CALLBACK ClickWithoutFocus(HWND button, UINT message, WPARAM wParam, LPA
         default:
             return DefSubclassProc(button, message, wParam, lParam);
     }
+}
+
+// A dotted address pasted into any field of an address box fills all four
+// fields; anything else is the field's own paste.
+bool PasteWholeAddress(HWND box) {
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(box)) {
+        return false;
+    }
+    std::wstring text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+        if (const auto* characters = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = characters;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    const AddressFields fields = AddressFieldsFromText(WideToText(text));
+    if (text.find(L'.') == std::wstring::npos || !fields[0]) {
+        return false;
+    }
+    SendMessageW(
+        box, IPM_SETADDRESS, 0,
+        static_cast<LPARAM>(MAKEIPADDRESS(*fields[0], *fields[1], *fields[2], *fields[3])));
+    return true;
+}
+
+LRESULT CALLBACK PasteIntoField(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                DWORD_PTR box) {
+    // Ctrl+V arrives as character 22, which the address box's own field
+    // handling would drop.
+    const bool paste = message == WM_PASTE || (message == WM_CHAR && wParam == 0x16);
+    if (paste && PasteWholeAddress(reinterpret_cast<HWND>(box))) {
+        return 0;
+    }
+    return DefSubclassProc(field, message, wParam, lParam);
+}
+
+BOOL CALLBACK WatchPaste(HWND field, LPARAM box) {
+    SetWindowSubclass(field, PasteIntoField, 0, static_cast<DWORD_PTR>(box));
+    return TRUE;
 }
 
 int TextHeight(HWND control) {
@@ -281,6 +323,9 @@ void CreateControls(BuiltWindow& window) {
                 }
                 break;
             }
+            case Kind::AddressBox:
+                EnumChildWindows(control, WatchPaste, reinterpret_cast<LPARAM>(control));
+                break;
             case Kind::CheckBox:
                 SendMessageW(control, BM_SETCHECK,
                              layout::Has(spec, layout::Checked) ? BST_CHECKED : BST_UNCHECKED, 0);

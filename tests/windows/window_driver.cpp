@@ -13,6 +13,7 @@
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -654,6 +655,108 @@ TEST_F(Window, AccessKeysPressEnabledButtonsOnlyWithAltAlone) {
     const std::wstring text = TextOf(box);
     Keys({VK_MENU}, 'A');
     EXPECT_EQ(TextOf(box), text) << focus;
+}
+
+// Each caption in its control's font fits its control, the status line with
+// the text that start-up wrote.
+TEST_F(Window, CaptionsFit) {
+    const HDC dc = GetDC(nullptr);
+    for (const ControlSpec& spec : layout::MainControls) {
+        int room = spec.place.width;
+        switch (spec.kind) {
+            case Kind::Label:
+                room -= layout::Has(spec, layout::ThinSunkenEdge) ? 2 : 0;
+                break;
+            case Kind::PushButton:
+                room -= 6;  // the frame and the focus rectangle's margin
+                break;
+            case Kind::CheckBox:
+                room -= 13 + 4;  // the box and the gap after it
+                break;
+            case Kind::GroupBox:
+                room -= 2 * 8;
+                break;
+            default:
+                continue;
+        }
+        const std::string name(layout::NameOf(spec));
+        std::wstring caption = TextOf(P().Control(name));
+        if (spec.kind == Kind::PushButton) {
+            std::erase(caption, L'&');  // drawn as an underline
+        }
+        LOGFONTW description{};
+        description.lfHeight = -spec.font.pixelHeight;
+        description.lfCharSet = GB2312_CHARSET;
+        const std::wstring face = W(spec.font.face);
+        std::wcsncpy(description.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+        const HFONT made =
+            spec.font == layout::DefaultGuiFont ? nullptr : CreateFontIndirectW(&description);
+        const HGDIOBJ old =
+            SelectObject(dc, made != nullptr ? made : GetStockObject(DEFAULT_GUI_FONT));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+        SelectObject(dc, old);
+        if (made != nullptr) {
+            DeleteObject(made);
+        }
+        EXPECT_LE(size.cx, room) << name << ": " << U(caption);
+        EXPECT_LE(size.cy, spec.place.height) << name;
+    }
+    ReleaseDC(nullptr, dc);
+}
+
+// The name that accessibility tools read for the control, through the
+// system's own proxy for standard controls.
+std::string AccessibleName(HWND control) {
+    using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    static const auto fromWindow = reinterpret_cast<FromWindow>(reinterpret_cast<void*>(
+        GetProcAddress(LoadLibraryW(L"oleacc.dll"), "AccessibleObjectFromWindow")));
+    IAccessible* object = nullptr;
+    if (fromWindow == nullptr ||
+        FAILED(fromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                          reinterpret_cast<void**>(&object)))) {
+        return "(none)";
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::string result = "(none)";
+    if (object->get_accName(self, &name) == S_OK && name != nullptr) {
+        result = U(name);
+        SysFreeString(name);
+    }
+    object->Release();
+    return result;
+}
+
+// Labels are read by their current captions, buttons by theirs without the
+// access-key mark, the picture button by its name.
+TEST_F(Window, ControlsHaveAccessibleNames) {
+    CoInitialize(nullptr);
+    for (const ControlSpec& spec : layout::MainControls) {
+        const std::string name(layout::NameOf(spec));
+        const HWND control = P().Control(name);
+        std::string expected;
+        switch (spec.kind) {
+            case Kind::Label:
+                expected = U(TextOf(control));
+                break;
+            case Kind::PushButton:
+            case Kind::CheckBox:
+            case Kind::GroupBox:
+                expected = std::string(spec.text);
+                std::erase(expected, '&');
+                break;
+            case Kind::PictureButton:
+                expected = name;
+                break;
+            default:
+                continue;  // named by the label before them
+        }
+        EXPECT_EQ(AccessibleName(control), expected) << name;
+    }
+    CoUninitialize();
 }
 
 void PutOnClipboard(const std::wstring& text) {

@@ -26,6 +26,7 @@
 #include "probe/local_addresses.h"
 #include "scan/scan.h"
 #include "ui/headless/headless_window.h"
+#include "ui/win32/win32_event_port.h"
 
 namespace pelnor {
 namespace {
@@ -84,7 +85,8 @@ std::string Answer(const std::vector<std::string>& f) {
         window.WriteText(Control::终止地址, f[2]);
         window.WriteText(Control::延迟, f[3]);
         window.SetChecked(false);
-        const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(), SystemEventPort()};
+        const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(),
+                              win32::Win32EventPort()};
         CreateScanGlobals();
         RunSweep(ports);
         ReleaseScanGlobals();

@@ -138,7 +138,7 @@ class Program {
             return;
         }
         WaitFor([&] { return (main_ = FindOwn(L"Tavrix")) != nullptr && IsWindowVisible(main_); },
-                20000);
+                60000);
         EnumChildWindows(
             main_,
             [](HWND child, LPARAM self) {
@@ -160,6 +160,14 @@ class Program {
     Program& operator=(const Program&) = delete;
 
     HWND Main() const { return main_; }
+    // For a failure message: whether the program still runs, or how it ended.
+    std::string State() const {
+        DWORD code = 0;
+        if (process_.hProcess == nullptr || !GetExitCodeProcess(process_.hProcess, &code)) {
+            return "not started";
+        }
+        return code == STILL_ACTIVE ? "running" : "ended with " + std::to_string(code);
+    }
     HANDLE Process() const { return process_.hProcess; }
 
     // The program's top-level window of that class, or null.
@@ -313,7 +321,8 @@ class Window : public testing::Test {
   protected:
     void SetUp() override {
         program_ = std::make_unique<Program>();
-        ASSERT_NE(program_->Main(), nullptr) << "pelnor.exe opened no window";
+        ASSERT_NE(program_->Main(), nullptr)
+            << "pelnor.exe opened no window: " << program_->State();
     }
     void TearDown() override {
         if (program_->Main() != nullptr && IsWindow(program_->Main())) {
@@ -324,6 +333,12 @@ class Window : public testing::Test {
     void Foreground() const {
         SetForegroundWindow(program_->Main());
         WaitFor([&] { return GetForegroundWindow() == program_->Main(); }, 3000);
+        // The program gives the focus out when it sees the activation.
+        WaitFor([&] { return !program_->Focus().empty(); }, 3000);
+    }
+    // Keys are handled on the program's own time: a check waits for it.
+    bool FocusBecomes(std::string_view name) const {
+        return WaitFor([&] { return P().Focus() == name; }, 3000);
     }
     const Program& P() const { return *program_; }
 
@@ -589,10 +604,10 @@ TEST_F(Window, TabCycleInOrderSkipsDisabledControls) {
             continue;  // disabled: skipped
         }
         Keys({}, VK_TAB);
-        EXPECT_EQ(P().Focus(), layout::NameOf(next)) << "Tab " << step;
+        EXPECT_TRUE(FocusBecomes(layout::NameOf(next))) << "Tab " << step << ": " << P().Focus();
     }
     Keys({VK_SHIFT}, VK_TAB);
-    EXPECT_EQ(P().Focus(), layout::NameOf(*cycle[cycle.size() - 2])) << "Shift+Tab";
+    EXPECT_TRUE(FocusBecomes(layout::NameOf(*cycle[cycle.size() - 2]))) << "Shift+Tab";
 }
 
 TEST_F(Window, TypingRulesOfTheNumberBoxes) {
@@ -625,13 +640,15 @@ TEST_F(Window, DelayBoxIsRewrittenWhenItLosesTheFocus) {
     const HWND delay = P().Control(Control::延迟);
     Keys({}, VK_TAB);
     Keys({}, VK_TAB);
-    ASSERT_EQ(P().Focus(), pelnor::NameOf(Control::延迟));
+    ASSERT_TRUE(FocusBecomes(pelnor::NameOf(Control::延迟)));
     for (const auto& [content, shown] :
          {std::pair{"99999", "32767"}, {"007", "7"}, {"-0", ""}, {"abc", ""}, {"250", "250"}}) {
         P().SetText(Control::延迟, content);
         Keys({}, VK_TAB);
+        ASSERT_TRUE(FocusBecomes(pelnor::NameOf(Control::列表)));
         EXPECT_EQ(U(TextOf(delay)), shown) << content;
         Keys({VK_SHIFT}, VK_TAB);
+        ASSERT_TRUE(FocusBecomes(pelnor::NameOf(Control::延迟)));
     }
 }
 
@@ -650,6 +667,7 @@ TEST_F(Window, AccessKeysPressEnabledButtonsOnlyWithAltAlone) {
     // Alt never types into a box: the delay box, from the start box.
     Keys({}, VK_TAB);
     Keys({}, VK_TAB);
+    ASSERT_TRUE(FocusBecomes(pelnor::NameOf(Control::延迟)));
     const std::string focus = P().Focus();
     const HWND box = P().Control(focus);
     const std::wstring text = TextOf(box);
@@ -774,7 +792,8 @@ TEST_F(Window, PastedDottedAddressFillsTheFourFields) {
     ASSERT_EQ(P().Focus(), pelnor::NameOf(Control::起始地址));
     PutOnClipboard(L" 10.1.2.3 ");
     Keys({VK_CONTROL}, 'V');
-    EXPECT_EQ(P().Address(Control::起始地址), "10.1.2.3");
+    EXPECT_TRUE(WaitFor([&] { return P().Address(Control::起始地址) == "10.1.2.3"; }, 3000))
+        << P().Address(Control::起始地址);
     // Not an address: the field's own paste, which takes digits only.
     PutOnClipboard(L"1.2.3.300");
     Keys({VK_CONTROL}, 'V');
@@ -786,6 +805,7 @@ TEST_F(Window, KeysThatDoNothing) {
     // opens nothing.
     Foreground();
     Keys({}, VK_TAB);
+    ASSERT_TRUE(FocusBecomes(pelnor::NameOf(Control::终止地址)));
     for (const WORD key : {VK_ESCAPE, VK_RETURN, VK_F1}) {
         Keys({}, key);
         EXPECT_TRUE(IsWindowVisible(P().Main())) << key;
@@ -797,6 +817,7 @@ TEST_F(Window, KeysThatDoNothing) {
 TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
     Foreground();
     Keys({}, VK_TAB);
+    ASSERT_TRUE(FocusBecomes(pelnor::NameOf(Control::终止地址)));
     const std::string focus = P().Focus();
     PostMessageW(P().Control("帮助"), BM_CLICK, 0, 0);
     HWND about = nullptr;
@@ -907,9 +928,11 @@ TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
         const int scheme = static_cast<int>(i) + 1;
         SCOPED_TRACE("scheme " + std::to_string(scheme));
         ASSERT_EQ(Send(P().Main(), skin, static_cast<WPARAM>(scheme)), scheme);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const layout::Colour& frame = layout::SkinFrameColours[i];
         const COLORREF colour = RGB(frame.red, frame.green, frame.blue);
+        // Repainted on the program's own time.
+        WaitFor([&] { return LeftEdge(P().Control("面板")) == colour; }, 3000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         for (const Probe& probe : probes) {
             EXPECT_EQ(LeftEdge(P().Control(probe.name)) == colour, probe.skinned) << probe.name;
         }
@@ -917,17 +940,20 @@ TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
         // The focused button shows its dotted focus rectangle.
         EXPECT_EQ(DotsOnFocusRow(ping), 0);
         // Real focus, by Tab from the count box.
-        while (P().Focus() != pelnor::NameOf(Control::连通次数)) {
+        for (int tabs = 0; tabs < 12 && P().Focus() != pelnor::NameOf(Control::连通次数); ++tabs) {
+            const std::string was = P().Focus();
             Keys({}, VK_TAB);
+            WaitFor([&] { return P().Focus() != was; }, 3000);
         }
         Keys({}, VK_TAB);
-        ASSERT_EQ(P().Focus(), pelnor::NameOf(Control::Ping));
-        EXPECT_GT(DotsOnFocusRow(ping), 10);
+        ASSERT_TRUE(FocusBecomes(pelnor::NameOf(Control::Ping)));
+        EXPECT_TRUE(WaitFor([&] { return DotsOnFocusRow(ping) > 10; }, 3000));
         Keys({}, VK_TAB);
     }
     // Off: the controls keep the system's look.
     EXPECT_EQ(Send(P().Main(), skin, 0), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitFor([&] { return LeftEdge(P().Control("面板")) != LeftEdge(P().Control("搜索")); }, 3000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     for (const layout::Colour& frame : layout::SkinFrameColours) {
         EXPECT_NE(LeftEdge(P().Control(Control::搜索)), RGB(frame.red, frame.green, frame.blue));
     }

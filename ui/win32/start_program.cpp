@@ -11,6 +11,7 @@
 #include "scan/scan.h"
 #include "ui/win32/keyboard.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/win32_event_port.h"
 
 namespace pelnor::win32 {
 
@@ -28,7 +29,7 @@ std::int32_t StartProgram() {
 
     // The main loop, the modal loop and the pump handle keys alike.
     SetMessagePreprocessing(PreprocessMessage);
-    const HWND window = OpenMainWindow(SystemEchoPort(), SystemAddressPort(), SystemEventPort());
+    const HWND window = OpenMainWindow(SystemEchoPort(), SystemAddressPort(), Win32EventPort());
     MarkMainLoopStarted();
     if (window == nullptr || !IsWindow(window)) {
         return 0;

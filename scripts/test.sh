@@ -16,7 +16,7 @@ windows=()
 
 if [ ${#windows[@]} -gt 0 ]; then
   # Xvfb, ImageMagick and wine's fonts for the window tests and the icons.
-  scripts/deps.sh g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb imagemagick fonts-wine
+  scripts/deps.sh g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth imagemagick fonts-wine
 else
   scripts/deps.sh
 fi

@@ -884,6 +884,14 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
     EXPECT_TRUE(IsWindowEnabled(P().Main()));
     EXPECT_FALSE(IsWindowEnabled(P().Control(Control::停止搜索)));
     EXPECT_TRUE(WaitFor([&] { return P().Focus() == focus; }, 3000)) << P().Focus();
+
+    // Opened again, it is new, and Alt+F4 closes it.
+    PostMessageW(P().Control("帮助"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return (about = P().FindOwn(L"TavrixHelp")) != nullptr; }, 5000));
+    WaitFor([&] { return GetForegroundWindow() == about; }, 3000);
+    Keys({VK_MENU}, VK_F4);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }, 3000));
+    EXPECT_TRUE(IsWindowEnabled(P().Main()));
 }
 
 // The pixel at a control's left edge, halfway down: a skinned control's frame.

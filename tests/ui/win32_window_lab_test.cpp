@@ -240,7 +240,10 @@ TEST_P(WindowUnderWine, DriverPasses) {
 }
 
 // The layout and the keys need the lab only for safety; the sweeps use it.
-INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine, testing::Values("Resources.*:Window.*", "Lab.*"),
+// The pictures are for scripts/screenshots.sh only; a skipped test in the
+// driver's output would also make CTest report the group as skipped.
+INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
+                         testing::Values("Resources.*:Window.*", "Lab.*:-Lab.Shots"),
                          [](const auto& info) {
                              return std::string(info.param[0] == 'L' ? "Lab" : "Window");
                          });

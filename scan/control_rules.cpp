@@ -22,6 +22,12 @@ std::string_view Trim(std::string_view text) {
 
 }  // namespace
 
+Text ShortIntegerText(std::string_view content) {
+    const std::int64_t value =
+        std::clamp<std::int64_t>(LeadingInteger(content, 32768), -32768, 32767);
+    return value == 0 ? Text() : std::to_string(value);
+}
+
 Text AddressFieldsToText(const AddressFields& fields) {
     if (std::none_of(fields.begin(), fields.end(), [](const auto& f) { return f.has_value(); })) {
         return {};

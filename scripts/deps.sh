@@ -16,8 +16,9 @@ declare -A groups=(
           clang clang-format
           xvfb xauth dbus at-spi2-core"
   # Cross-building the Windows program and running its tests under wine.
-  [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64"
-  [screenshots]="pkg-config xvfb xauth xdotool"
+  [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64
+             xvfb xauth imagemagick fonts-wine"
+  [screenshots]="pkg-config xvfb xauth xdotool imagemagick"
   [bench]="iputils-ping fping strace"
 )
 

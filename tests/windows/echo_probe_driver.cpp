@@ -21,22 +21,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/event_pump.h"
 #include "core/text_codec.h"
 #include "probe/echo_probe.h"
 #include "probe/local_addresses.h"
 #include "scan/scan.h"
 #include "ui/headless/headless_window.h"
+#include "ui/win32/win32_event_port.h"
 
 namespace pelnor {
 namespace {
-
-// The message queue of this thread, which has no window.
-class QueueEvents final : public EventPort {
-  public:
-    void ProcessPendingEvents() override { pelnor::ProcessPendingEvents(); }
-    bool QuitRequested() override { return pelnor::QuitRequested(); }
-};
 
 struct Timed {
     std::int32_t result;
@@ -92,8 +85,8 @@ std::string Answer(const std::vector<std::string>& f) {
         window.WriteText(Control::终止地址, f[2]);
         window.WriteText(Control::延迟, f[3]);
         window.SetChecked(false);
-        QueueEvents events;
-        const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(), events};
+        const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(),
+                              win32::Win32EventPort()};
         CreateScanGlobals();
         RunSweep(ports);
         ReleaseScanGlobals();

@@ -127,20 +127,18 @@ std::unique_ptr<lab::Lab> BuildSweepLab() {
 // The probe as the sweep sees it, timed and with its allocations counted.
 class MeasuredEcho final : public EchoPort {
   public:
-    std::int32_t EchoProbe(const Text& hostText, std::int32_t timeoutMs) override {
+    EchoOutcome EchoProbe(const Text& hostText, std::int32_t timeoutMs) override {
         const std::uint64_t before = allocations.load(std::memory_order_relaxed);
         const std::int64_t start = NowNs();
-        const std::int32_t result = pelnor::EchoProbe(hostText, timeoutMs);
+        const EchoOutcome outcome = EchoProbeOutcome(hostText, timeoutMs);
+        const std::int32_t result = outcome.roundTripMs;
         const std::int64_t end = NowNs();
         probeAllocations += allocations.load(std::memory_order_relaxed) - before;
         ++calls;
         if (result == -1) {
             latenessMs.push_back(static_cast<double>(end - start) / 1e6 - timeoutMs);
         }
-        return result;
-    }
-    bool LastProbeLackedPermission() override {
-        return LastProbeFailure() == ProbeFailure::NoPermission;
+        return outcome;
     }
 
     std::uint64_t probeAllocations = 0;
@@ -866,6 +864,7 @@ int Run(const std::string& outPath, const std::string& self) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    DropEffectiveNetRaw();
     std::fesetround(FE_TONEAREST);
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--probe-loop") {

@@ -13,7 +13,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "bench/run.sh: needs root for its network namespaces (try sudo)" >&2
   exit 1
 fi
-"$root/scripts/deps.sh" iputils-ping fping strace xvfb dbus-daemon dbus-bin at-spi2-core
+"$root/scripts/deps.sh" run test bench
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELNOR_BUILD_BENCH=ON \
   -DPELNOR_BUILD_TESTS=ON >/dev/null

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "bench/support.h"
+#include "probe/echo_probe.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/start_program.h"
 
@@ -53,5 +54,6 @@ void InstallFirstShowWatch() {
 Q_COREAPP_STARTUP_FUNCTION(InstallFirstShowWatch)
 
 int main(int argc, char** argv) {
+    pelnor::DropEffectiveNetRaw();
     return pelnor::StartProgram(argc, argv);
 }

@@ -20,6 +20,7 @@
 
 #include "bench/lab_guard.h"
 #include "bench/support.h"
+#include "probe/echo_probe.h"
 #include "scan/scan_ports.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
@@ -77,6 +78,7 @@ void RunSweeps(pelnor::MainWindow& window, const std::string& prefix, int reps) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    pelnor::DropEffectiveNetRaw();
     if (!pelnor::bench::InLabScanNamespace()) {
         std::fprintf(stderr, "pelnor_bench_window: runs only inside the benchmark's lab\n");
         return 2;

@@ -1,5 +1,5 @@
 // The platform's half of EchoProbe. echo_probe.cpp keeps what every platform
-// shares (sequence numbers, the last failure); a platform file supplies these.
+// shares (the sequence count); a platform file supplies these.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +14,9 @@ namespace pelnor::detail {
 // no request may be sent.
 bool ResolveTarget(std::string_view hostText, std::uint32_t& address);
 
-struct EchoOutcome {
-    std::int32_t roundTripMs = -1;
-    ProbeFailure failure = ProbeFailure::None;
-};
-
-// Sends one echo request with this sequence number and waits up to timeoutMs
-// (0: only an answer that is already there) for its answer.
+// Sends one echo request numbered from this count (the platform may add an
+// offset of its own) and waits up to timeoutMs (0: only an answer that is
+// already there) for its answer.
 EchoOutcome SendEcho(std::uint32_t address, std::int32_t timeoutMs, std::uint16_t sequence);
 
 }  // namespace pelnor::detail

@@ -7,29 +7,23 @@
 namespace pelnor {
 namespace {
 
-thread_local ProbeFailure lastFailure = ProbeFailure::None;
-
 // Advances on every call, so that a late reply to an earlier request never
 // passes for the answer to the current one.
-std::atomic<std::uint16_t> nextSequence{1};
+std::atomic<std::uint16_t> nextSequence{0};
 
 }  // namespace
 
-std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs) {
-    lastFailure = ProbeFailure::None;
+EchoOutcome EchoProbeOutcome(std::string_view hostText, std::int32_t timeoutMs) {
     const std::uint16_t sequence = nextSequence.fetch_add(1, std::memory_order_relaxed);
     std::uint32_t address = 0;
     if (!detail::ResolveTarget(hostText, address)) {
-        return -1;
+        return {};
     }
-    const detail::EchoOutcome outcome =
-        detail::SendEcho(address, timeoutMs < 0 ? 0 : timeoutMs, sequence);
-    lastFailure = outcome.failure;
-    return outcome.roundTripMs;
+    return detail::SendEcho(address, timeoutMs < 0 ? 0 : timeoutMs, sequence);
 }
 
-ProbeFailure LastProbeFailure() {
-    return lastFailure;
+std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs) {
+    return EchoProbeOutcome(hostText, timeoutMs).roundTripMs;
 }
 
 }  // namespace pelnor

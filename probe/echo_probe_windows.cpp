@@ -75,16 +75,17 @@ Call EntryPoint(HMODULE library, const char* name) {
 
 }  // namespace
 
-std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs) {
+// Windows needs no privilege for icmp.dll: a -1 never means "not allowed".
+EchoOutcome EchoProbeOutcome(std::string_view hostText, std::int32_t timeoutMs) {
     const HMODULE library = EchoLibrary();
     if (library == nullptr) {
-        return -1;
+        return {};
     }
     const auto createFile = EntryPoint<IcmpCreateFileCall>(library, "IcmpCreateFile");
     const auto sendEcho = EntryPoint<IcmpSendEchoCall>(library, "IcmpSendEcho");
     const auto closeHandle = EntryPoint<IcmpCloseHandleCall>(library, "IcmpCloseHandle");
     if (createFile == nullptr || sendEcho == nullptr || closeHandle == nullptr) {
-        return -1;
+        return {};
     }
 
     // The texts hold no zero byte; the calls want one at the end.
@@ -93,7 +94,7 @@ std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs) {
     if (address == INADDR_NONE) {
         const hostent* const found = gethostbyname(host.c_str());
         if (found == nullptr || found->h_addrtype != AF_INET || found->h_addr_list[0] == nullptr) {
-            return -1;
+            return {};
         }
         address = reinterpret_cast<const in_addr*>(found->h_addr_list[0])->s_addr;
     }
@@ -107,14 +108,16 @@ std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs) {
                  static_cast<DWORD>(timeoutMs < 0 ? 0 : timeoutMs));
     closeHandle(echo);
     if (records == 0) {
-        return -1;
+        return {};
     }
-    return static_cast<std::int32_t>(reply->RoundTripTime);
+    return {static_cast<std::int32_t>(reply->RoundTripTime), ProbeFailure::None};
 }
 
-// Windows needs no privilege for icmp.dll: a -1 never means "not allowed".
-ProbeFailure LastProbeFailure() {
-    return ProbeFailure::None;
+std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs) {
+    return EchoProbeOutcome(hostText, timeoutMs).roundTripMs;
 }
+
+// Capabilities are Linux's; there is nothing to drop.
+void DropEffectiveNetRaw() {}
 
 }  // namespace pelnor

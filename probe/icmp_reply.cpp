@@ -38,9 +38,18 @@ std::size_t IcmpIpHeaderLength(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-bool IsErrorType(std::uint8_t type) {
-    return type == TypeDestinationUnreachable || type == TypeTimeExceeded ||
-           type == TypeParameterProblem;
+bool CountsAsError(std::uint8_t type, std::uint8_t code) {
+    switch (type) {
+        case TypeDestinationUnreachable:
+            return code <= 15;
+        case TypeSourceQuench:
+        case TypeParameterProblem:
+            return true;
+        case TypeTimeExceeded:
+            return code == 0;
+        default:
+            return false;
+    }
 }
 
 std::uint16_t InternetChecksum(std::span<const std::uint8_t> bytes) {
@@ -94,14 +103,13 @@ Answer ParseRawPacket(std::span<const std::uint8_t> packet, const EchoRequest& r
                    ? Answer::Reply
                    : Answer::None;
     }
-    if (!IsErrorType(message[0])) {
+    if (!CountsAsError(message[0], message[1])) {
         return Answer::None;
     }
     // The error quotes our packet: its IP header and at least its echo header.
     const auto quoted = message.subspan(HeaderSize);
     const std::size_t quotedIpLength = IcmpIpHeaderLength(quoted);
     if (quotedIpLength == 0 || quoted.size() < quotedIpLength + HeaderSize ||
-        Read16(quoted, 2) < quotedIpLength + HeaderSize ||
         ReadAddress(quoted, 16) != request.target) {
         return Answer::None;
     }
@@ -117,9 +125,10 @@ Answer ParseDatagram(std::span<const std::uint8_t> message, std::uint32_t source
     return IsOurEchoHeader(message, TypeEchoReply, request) ? Answer::Reply : Answer::None;
 }
 
-Answer ParseQueuedError(std::uint8_t icmpType, std::uint32_t originalDestination,
-                        std::span<const std::uint8_t> quoted, const EchoRequest& request) {
-    if (!IsErrorType(icmpType) || originalDestination != request.target) {
+Answer ParseQueuedError(std::uint8_t icmpType, std::uint8_t icmpCode,
+                        std::uint32_t originalDestination, std::span<const std::uint8_t> quoted,
+                        const EchoRequest& request) {
+    if (!CountsAsError(icmpType, icmpCode) || originalDestination != request.target) {
         return Answer::None;
     }
     return IsOurEchoHeader(quoted, TypeEchoRequest, request) ? Answer::Error : Answer::None;

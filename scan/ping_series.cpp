@@ -8,9 +8,12 @@
 #include "scan/texts.h"
 
 namespace pelnor {
-namespace {}  // namespace
 
 void RunPingSeries(const ScanPorts& ports) {
+    const detail::ScanRun run;
+    if (!run.Entered()) {
+        return;
+    }
     WindowControls& window = ports.window;
 
     window.SetDisabled(Control::Ping, 1);
@@ -33,15 +36,17 @@ void RunPingSeries(const ScanPorts& ports) {
     std::int32_t total = 0;
     std::int32_t replies = 0;
     bool lackedPermission = false;
-    for (std::int32_t attempt = 1; attempt <= count; ++attempt) {
+    for (std::int32_t attempt = detail::NextAttempt(0, count); attempt != 0;
+         attempt = detail::NextAttempt(attempt, count)) {
         window.WriteText(Control::在线主机数,
                          JoinTexts({Cp936<texts::AttemptBefore>(), IntToText(attempt),
                                     Cp936<texts::AttemptAfter>()}));
         ports.events.ProcessPendingEvents();
         // Read for every request: the user may change the host meanwhile.
-        const std::int32_t result =
+        const EchoOutcome outcome =
             ports.echo.EchoProbe(window.ReadText(Control::网络地址), DefaultEchoTimeoutMs);
-        lackedPermission = lackedPermission || ports.echo.LastProbeLackedPermission();
+        const std::int32_t result = outcome.roundTripMs;
+        lackedPermission = lackedPermission || outcome.failure == ProbeFailure::NoPermission;
         if (result != -1) {
             total = RealToInt(static_cast<double>(total) + static_cast<double>(result));
             replies = replies + 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/values.h"
+#include "probe/echo_probe.h"
 #include "scan/window_controls.h"
 
 namespace pelnor {
@@ -12,10 +13,8 @@ namespace pelnor {
 class EchoPort {
   public:
     virtual ~EchoPort() = default;
-    virtual std::int32_t EchoProbe(const Text& hostText, std::int32_t timeoutMs) = 0;
-    // True when the last probe failed because the system allows this program
-    // no ICMP socket at all.
-    virtual bool LastProbeLackedPermission() = 0;
+    // The time (or -1) and why it is -1, in one call: no state is left behind.
+    virtual EchoOutcome EchoProbe(const Text& hostText, std::int32_t timeoutMs) = 0;
 };
 
 class AddressPort {

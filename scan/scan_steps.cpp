@@ -10,4 +10,8 @@ void NormaliseNumberBox(WindowControls& window, Control box, const Text& fallbac
     }
 }
 
+std::int32_t NextAttempt(std::int32_t attempt, std::int32_t count) {
+    return attempt < count ? attempt + 1 : 0;
+}
+
 }  // namespace pelnor::detail

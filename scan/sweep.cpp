@@ -28,6 +28,10 @@ void EnableIdleButtons(WindowControls& window) {
 }  // namespace
 
 void RunSweep(const ScanPorts& ports) {
+    const detail::ScanRun run;
+    if (!run.Entered()) {
+        return;
+    }
     WindowControls& window = ports.window;
 
     window.ClearHostList();
@@ -61,7 +65,8 @@ void RunSweep(const ScanPorts& ports) {
     }
     FixEndAddress(window);
 
-    std::int32_t lastPart = StartOctets.At(4);
+    // Wide enough to step past a last part of 2147483647.
+    std::int64_t lastPart = StartOctets.At(4);
     // The difference of the last parts, one less than the number of addresses.
     window.WriteProgressMaximum(
         RealToInt(static_cast<double>(EndOctets.At(4)) - static_cast<double>(StartOctets.At(4))));
@@ -69,12 +74,13 @@ void RunSweep(const ScanPorts& ports) {
     bool lackedPermission = false;
     do {
         ports.events.ProcessPendingEvents();
-        const Text address =
-            JoinAddress(StartOctets.At(1), StartOctets.At(2), StartOctets.At(3), lastPart);
+        const Text address = JoinAddress(StartOctets.At(1), StartOctets.At(2), StartOctets.At(3),
+                                         static_cast<std::int32_t>(lastPart));
         window.WriteText(Control::在线主机数, JoinTexts({Cp936<texts::Connecting>(), address,
                                                          Cp936<texts::Ellipsis>()}));
-        const std::int32_t result = ports.echo.EchoProbe(address, ProbeTimeout(delay));
-        lackedPermission = lackedPermission || ports.echo.LastProbeLackedPermission();
+        const EchoOutcome outcome = ports.echo.EchoProbe(address, ProbeTimeout(delay));
+        const std::int32_t result = outcome.roundTripMs;
+        lackedPermission = lackedPermission || outcome.failure == ProbeFailure::NoPermission;
 
         const bool answered = result != -1;
         if (answered || onlyAnswering == 0) {

@@ -9,11 +9,8 @@ namespace {
 
 class SystemEcho final : public EchoPort {
   public:
-    std::int32_t EchoProbe(const Text& hostText, std::int32_t timeoutMs) override {
-        return pelnor::EchoProbe(hostText, timeoutMs);
-    }
-    bool LastProbeLackedPermission() override {
-        return LastProbeFailure() == ProbeFailure::NoPermission;
+    EchoOutcome EchoProbe(const Text& hostText, std::int32_t timeoutMs) override {
+        return EchoProbeOutcome(hostText, timeoutMs);
     }
 };
 

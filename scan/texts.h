@@ -44,6 +44,6 @@ inline constexpr std::string_view DoneAfter = "ms。";
 
 // Both, in place of the result when the system allows this program no ICMP
 // socket: otherwise every host would read as silent.
-inline constexpr std::string_view NoIcmp = "无法发送Ping请求：系统不允许本程序使用ICMP。";
+inline constexpr std::string_view NoIcmp = "无法Ping：本程序无权使用ICMP。";
 
 }  // namespace pelnor::texts

@@ -1,19 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Pelnor need, skipping
-# those already there. Usage: scripts/deps.sh [extra packages...]
+# Installs the Debian packages of the named groups, skipping those already
+# there. Usage: scripts/deps.sh GROUP...
 set -euo pipefail
 
-packages=(
-  cmake g++ make pkg-config git file
-  libgtest-dev libgmock-dev
-  qt6-base-dev libgl-dev
-  libcap-dev libcap2-bin
-  iproute2 procps util-linux
-  desktop-file-utils appstream dpkg-dev
-  clang clang-format
-  fonts-wqy-zenhei
-  "$@"
+# One entry per need; a script names the groups it needs. A new group is one
+# more entry, a new package one more word.
+declare -A groups=(
+  # Building and running the program. libxkbcommon-dev only quiets Qt's
+  # search for it ("Could NOT find XKB") when CMake configures.
+  [run]="cmake g++ make qt6-base-dev libxkbcommon-dev fonts-wqy-zenhei"
+  # Building and running every test, the fuzzers and the reliability run.
+  [test]="libgtest-dev libgmock-dev libcap-dev libcap2-bin
+          iproute2 procps util-linux git file
+          desktop-file-utils appstream dpkg-dev
+          clang clang-format
+          xvfb xauth dbus at-spi2-core"
+  # Cross-building the Windows program and running its tests under wine.
+  [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64
+             xvfb xauth imagemagick fonts-wine"
+  [screenshots]="pkg-config xvfb xauth xdotool imagemagick"
+  [bench]="iputils-ping fping strace"
 )
+
+packages=()
+for group in "$@"; do
+  if [ -z "${groups[$group]+set}" ]; then
+    echo "deps.sh: no group '$group' (groups: ${!groups[*]})" >&2
+    exit 2
+  fi
+  # shellcheck disable=SC2206 # package names: split on blanks, never globbed
+  packages+=(${groups[$group]})
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -24,7 +41,24 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Missing Debian packages and no sudo: as root run 'apt-get install --no-install-recommends ${missing[*]}', then this command again" >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+
+log=$(mktemp "${TMPDIR:-/tmp}/pelnor-apt.XXXXXX.log")
+echo "Missing ${#missing[@]} Debian packages: ${missing[*]}; apt-get's output goes to $log"
+apt() {
+  if ! DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get "$@" >>"$log" 2>&1; then
+    echo "apt-get $1 failed; its last lines (all in $log):" >&2
+    tail -n 15 "$log" >&2
+    exit 1
+  fi
+}
+echo "  updating the package lists"
+apt update
+echo "  installing ${#missing[@]} packages"
+apt install -y --no-install-recommends "${missing[@]}"

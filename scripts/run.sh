@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds Pelnor and starts it.
+# Builds Pelnor without its tests (build-app/) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target pelnor
-exec build/ui/pelnor
+scripts/deps.sh run
+cmake --preset app >/dev/null
+cmake --build --preset app -j "$(nproc)" --target pelnor
+exec build-app/ui/pelnor

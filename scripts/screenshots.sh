@@ -16,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "screenshots.sh needs root for its network namespaces" >&2
   exit 1
 fi
-scripts/deps.sh xvfb xauth xdotool imagemagick
+scripts/deps.sh run screenshots
 for tool in Xvfb xdotool ip unshare g++ pkg-config; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done

@@ -6,8 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=default
+build=build
 if [ "${1:-}" = "--sanitize" ]; then
   preset=asan
+  build=build-asan
   shift
 fi
 
@@ -15,24 +17,27 @@ windows=()
 [ "$preset" = default ] && windows=(windows)
 
 if [ ${#windows[@]} -gt 0 ]; then
-  # Xvfb, ImageMagick and wine's fonts for the window tests and the icons.
-  scripts/deps.sh g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth imagemagick fonts-wine
+  scripts/deps.sh run test windows
 else
-  scripts/deps.sh
+  scripts/deps.sh run test
 fi
-for build in "${windows[@]}" "$preset"; do
-  cmake --preset "$build" >/dev/null
-  cmake --build --preset "$build" -j "$(nproc)"
+for preset_built in "${windows[@]}" "$preset"; do
+  cmake --preset "$preset_built" >/dev/null
+  cmake --build --preset "$preset_built" -j "$(nproc)"
 done
 
 status=0
+reports=()
 if [ ${#windows[@]} -gt 0 ]; then
   # One start makes the prefix, so that the tests do not race to create it.
   if why=$(scripts/wine-run.sh build-windows/wine-prefix wineboot --init 2>&1); then
-    ctest --preset windows -j "$(nproc)" "$@" || status=$?
+    reports+=("$PWD/build-windows/Testing/results.xml")
+    ctest --preset windows -j "$(nproc)" --output-junit "${reports[-1]}" "$@" || status=$?
   else
     echo "SKIPPED: the Windows tests: wine cannot run here: $why"
   fi
 fi
-ctest --preset "$preset" -j "$(nproc)" "$@" || status=$?
-exit $status
+reports+=("$PWD/$build/Testing/results.xml")
+ctest --preset "$preset" -j "$(nproc)" --output-junit "${reports[-1]}" "$@" || status=$?
+scripts/skipped_tests.sh "${reports[@]}"
+exit "$status"

@@ -215,6 +215,34 @@ class AboutWindowTest : public QObject {
         QCOMPARE(clicks, 1);
     }
 
+    void minimisedComesBackWithTheMainWindow_data() {
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("main window activated") << false;
+        QTest::newRow("main window clicked") << true;
+    }
+
+    void minimisedComesBackWithTheMainWindow() {
+        // A window manager may offer to minimise it; the disabled main window
+        // then brings it back, restored and active.
+        QFETCH(bool, byClick);
+        MainWindow main;
+        QVERIFY(QTest::qWaitForWindowExposed(&main.window));
+        bool restored = false;
+        OpenAndThen([&](QWidget* about) {
+            about->showMinimized();
+            QTRY_VERIFY(about->isMinimized());
+            if (byClick) {
+                QTest::mouseClick(main.idle, Qt::LeftButton);
+            } else {
+                main.window.activateWindow();
+            }
+            QTRY_VERIFY(!about->isMinimized() && QApplication::activeWindow() == about);
+            restored = true;
+            about->close();
+        });
+        QVERIFY(restored);
+    }
+
     void opensScrolledToTopEachTime() {
         for (int round = 0; round < 2; ++round) {
             OpenAndThen([](QWidget* about) {

@@ -182,6 +182,53 @@ class ControlSkinTest : public QObject {
                  qPrintable(left.name()));
     }
 
+    void focusCueOfButtons_data() {
+        QTest::addColumn<int>("scheme");
+        for (int scheme : {1, 2, 3}) {
+            QTest::addRow("scheme %d", scheme) << scheme;
+        }
+    }
+
+    void focusCueOfButtons() {
+        // Focused, the button differs from its unfocused look by exactly a
+        // dotted rectangle 3 pixels inside its edge.
+        QFETCH(int, scheme);
+        Controls c;
+        c.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&c.window));
+        EnableControlSkin(scheme);
+        c.edit->setFocus();
+        QTRY_VERIFY(c.edit->hasFocus());
+        const QImage unfocused = Grab(c.button);
+        c.button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(c.button->hasFocus());
+        const QImage focused = Grab(c.button);
+        const QRect cue = c.button->rect().adjusted(3, 3, -3, -3);
+        const QColor ink = c.button->palette().color(QPalette::ButtonText);
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                const bool onEdge = cue.contains(x, y) && (x == cue.left() || x == cue.right() ||
+                                                           y == cue.top() || y == cue.bottom());
+                const bool dot = onEdge && (x - cue.left() + y - cue.top()) % 2 == 0;
+                const QString where = QStringLiteral("%1,%2").arg(x).arg(y);
+                if (dot) {
+                    QVERIFY2(focused.pixelColor(x, y) == ink, qPrintable(where));
+                    QVERIFY2(unfocused.pixelColor(x, y) != ink, qPrintable(where));
+                } else {
+                    QVERIFY2(focused.pixel(x, y) == unfocused.pixel(x, y), qPrintable(where));
+                }
+            }
+        }
+        // Tabbing on takes the cue along; the check box keeps its own.
+        const QImage plainCheck = Grab(c.check);
+        QTest::keyClick(c.button, Qt::Key_Tab);
+        QTRY_VERIFY(!c.button->hasFocus());
+        QVERIFY(Grab(c.button) == unfocused);
+        c.check->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(c.check->hasFocus());
+        QVERIFY(Grab(c.check) != plainCheck);
+    }
+
     void groupCaptionSitsOnTheTopLine() {
         Controls c;
         QVERIFY(QTest::qWaitForWindowExposed(&c.window));

@@ -42,7 +42,7 @@ class ScriptedEcho final : public EchoPort {
     // Runs just before the result of the given call (1-based) is returned.
     void During(int call, std::function<void()> action) { during_[call] = std::move(action); }
 
-    std::int32_t EchoProbe(const Text& hostText, std::int32_t timeoutMs) override {
+    EchoOutcome EchoProbe(const Text& hostText, std::int32_t timeoutMs) override {
         calls_.push_back({hostText, timeoutMs});
         std::int32_t result = -1;
         if (auto found = results_.find(hostText);
@@ -57,9 +57,9 @@ class ScriptedEcho final : public EchoPort {
             note_("EchoProbe " + TextToUtf8(hostText) + " " + std::to_string(timeoutMs) + " = " +
                   std::to_string(result));
         }
-        return result;
+        return {result,
+                lackPermission_ && result == -1 ? ProbeFailure::NoPermission : ProbeFailure::None};
     }
-    bool LastProbeLackedPermission() override { return lackPermission_; }
 
     const std::vector<Call>& Calls() const { return calls_; }
 

@@ -22,10 +22,12 @@ namespace pelnor::faults {
 inline const std::string Target = "10.77.0.1";
 inline const std::string SecondAddress = "10.77.0.2";
 
-// One responder process in the hosts namespace, killed on destruction.
+// One responder process in a lab namespace (the hosts one unless told),
+// killed on destruction.
 class Responder {
   public:
-    Responder(const lab::Lab& lab, std::vector<std::string> arguments) {
+    Responder(const lab::Lab& lab, std::vector<std::string> arguments,
+              lab::Ns ns = lab::Ns::Hosts) {
         int pipeFds[2];
         if (pipe2(pipeFds, O_CLOEXEC) != 0) {
             return;
@@ -36,7 +38,7 @@ class Responder {
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        const int hostsFd = lab.NamespaceFd(lab::Ns::Hosts);
+        const int hostsFd = lab.NamespaceFd(ns);
         pid_ = fork();
         if (pid_ == 0) {
             if (setns(hostsFd, CLONE_NEWNET) != 0 || dup2(pipeFds[1], STDOUT_FILENO) < 0) {

@@ -5,7 +5,17 @@
 // writes whole packets (IP_HDRINCL).
 //
 //   responder --mode MODE [--delay-ms N] [--source ADDR] [--flood-us N]
-//             [--count N] [--time-ms N]
+//             [--count N] [--time-ms N] [--flood-threads N [--flood-pps N]
+//             [--flood-kind replies|errors] --flood-ms N] [--data-bytes N]
+//             [--device NAME] [--log PATH]
+//
+// --flood-threads sends replies with a wrong sequence number (or, with
+// --flood-kind errors, host unreachable errors quoting one) from that many
+// threads, as fast as they can or --flood-pps in all, for --flood-ms from the
+// first request on. --data-bytes pads a correct reply with that much data.
+// --device sends through that link only (for the broadcast modes). --log
+// appends "answered ID SEQ" for every request answered and, after a threaded
+// flood, "flood PACKETS MS".
 //
 // It prints "ready" on stdout once its sockets are open, and ends after
 // answering --count requests (plus any delay) or after --time-ms, whichever
@@ -19,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +37,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #ifndef ICMP_FILTER
@@ -39,7 +52,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t EchoReply = 0;
 constexpr std::uint8_t Unreachable = 3;
+constexpr std::uint8_t SourceQuench = 4;
+constexpr std::uint8_t Redirect = 5;
 constexpr std::uint8_t EchoRequest = 8;
+constexpr std::uint8_t TimeExceeded = 11;
+constexpr std::uint8_t ParameterProblem = 12;
 constexpr std::size_t IpHeaderSize = 20;
 constexpr std::size_t IcmpHeaderSize = 8;
 // Keeps a runaway test from piling up packets without end.
@@ -60,6 +77,18 @@ enum class Mode {
     UnreachableCut,      // quotes only 4 bytes of the request's ICMP header
     UnreachableOptions,  // host unreachable quoting the request, outer IP options
     Silent,              // never answers (with --flood: strays only)
+    FirstCopy,           // a correct reply to the first copy of each (id, seq) only
+    SourceQuenchMode,    // source quench quoting the request
+    Unreachable15,       // destination unreachable, code 15, quoting the request
+    Unreachable16,       // destination unreachable, code 16, quoting the request
+    TimeExceededMode,    // time exceeded in transit quoting the request
+    Reassembly,          // time exceeded, code 1 (reassembly), quoting the request
+    ParameterMode,       // parameter problem quoting the request
+    RedirectMode,        // redirect quoting the request
+    UnreachableSmall,    // unreachable whose quoted total length is only 20
+    ReplyBroadcast,      // correct reply sent to 255.255.255.255
+    ReplySubnet,         // correct reply sent to the scanner's subnet broadcast (/24)
+    ReplyMulticast,      // correct reply sent to 224.0.0.1
 };
 
 struct ModeName {
@@ -67,7 +96,7 @@ struct ModeName {
     Mode mode;
 };
 
-constexpr std::array<ModeName, 14> ModeNames{{
+constexpr std::array<ModeName, 26> ModeNames{{
     {"reply", Mode::Reply},
     {"twice", Mode::Twice},
     {"other-id", Mode::OtherId},
@@ -82,6 +111,18 @@ constexpr std::array<ModeName, 14> ModeNames{{
     {"unreachable-cut", Mode::UnreachableCut},
     {"unreachable-options", Mode::UnreachableOptions},
     {"silent", Mode::Silent},
+    {"first-copy", Mode::FirstCopy},
+    {"source-quench", Mode::SourceQuenchMode},
+    {"unreachable-15", Mode::Unreachable15},
+    {"unreachable-16", Mode::Unreachable16},
+    {"time-exceeded", Mode::TimeExceededMode},
+    {"reassembly", Mode::Reassembly},
+    {"parameter-problem", Mode::ParameterMode},
+    {"redirect", Mode::RedirectMode},
+    {"unreachable-small-total", Mode::UnreachableSmall},
+    {"reply-broadcast", Mode::ReplyBroadcast},
+    {"reply-subnet-broadcast", Mode::ReplySubnet},
+    {"reply-multicast", Mode::ReplyMulticast},
 }};
 
 struct Options {
@@ -92,6 +133,13 @@ struct Options {
     int floodUs = 0;  // 0: no flood
     long count = -1;  // requests to answer; -1: no limit
     int timeMs = 30000;
+    int floodThreads = 0;
+    long floodPps = 0;  // 0: as fast as they can
+    int floodMs = 0;
+    bool floodErrors = false;
+    long dataBytes = 0;
+    std::string device;
+    std::string log;
 };
 
 struct Pending {
@@ -155,6 +203,24 @@ Options Parse(int argc, char** argv) {
             options.count = Number(value);
         } else if (arg == "--time-ms") {
             options.timeMs = static_cast<int>(Number(value));
+        } else if (arg == "--flood-threads") {
+            options.floodThreads = static_cast<int>(Number(value));
+        } else if (arg == "--flood-pps") {
+            options.floodPps = Number(value);
+        } else if (arg == "--flood-ms") {
+            options.floodMs = static_cast<int>(Number(value));
+        } else if (arg == "--flood-kind") {
+            const std::string_view kind = value;
+            if (kind != "replies" && kind != "errors") {
+                Usage("unknown flood kind");
+            }
+            options.floodErrors = kind == "errors";
+        } else if (arg == "--data-bytes") {
+            options.dataBytes = std::min(Number(value), 65507L);
+        } else if (arg == "--device") {
+            options.device = value;
+        } else if (arg == "--log") {
+            options.log = value;
         } else {
             Usage("unknown option");
         }
@@ -215,10 +281,11 @@ Bytes EchoReplyMessage(std::uint16_t id, std::uint16_t seq, const Bytes& data = 
     return icmp;
 }
 
-Bytes UnreachableMessage(const Bytes& quoted) {
+Bytes UnreachableMessage(const Bytes& quoted, std::uint8_t type = Unreachable,
+                         std::uint8_t code = 1) {
     Bytes icmp(IcmpHeaderSize + quoted.size(), 0);
-    icmp[0] = Unreachable;
-    icmp[1] = 1;  // host unreachable
+    icmp[0] = type;
+    icmp[1] = code;  // host unreachable by default
     std::copy(quoted.begin(), quoted.end(), icmp.begin() + IcmpHeaderSize);
     Put16(icmp, 2, Checksum(icmp.data(), icmp.size()));
     return icmp;
@@ -227,14 +294,17 @@ Bytes UnreachableMessage(const Bytes& quoted) {
 // Options that any receiver accepts: three no-operations and the end mark.
 const Bytes HarmlessOptions{1, 1, 1, 0};
 
-// The packets that answer one request in the chosen mode.
-std::vector<Bytes> Answers(const Options& options, const Request& request) {
+in_addr Address(const char* text) {
+    in_addr address{};
+    inet_pton(AF_INET, text, &address);
+    return address;
+}
+
+// The packets of the older modes, all to the scanner.
+std::vector<Bytes> OtherAnswers(const Options& options, const Request& request) {
     const in_addr target = request.to;
     const in_addr scanner = request.from;
     switch (options.mode) {
-        case Mode::Reply:
-            return {
-                IpPacket(target, scanner, EchoReplyMessage(request.id, request.seq, request.data))};
         case Mode::Twice: {
             Bytes reply = IpPacket(target, scanner, EchoReplyMessage(request.id, request.seq));
             return {reply, reply};
@@ -282,12 +352,77 @@ std::vector<Bytes> Answers(const Options& options, const Request& request) {
         }
         case Mode::UnreachableOptions:
             return {IpPacket(target, scanner, UnreachableMessage(request.quoted), HarmlessOptions)};
-        case Mode::Silent:
+        default:
             return {};
     }
-    return {};
 }
 
+// A packet and where it goes.
+struct Answer {
+    Bytes packet;
+    in_addr to;
+};
+
+// The packets that answer one request in the chosen mode, each sent to the
+// scanner unless it says otherwise.
+std::vector<Answer> Answers(const Options& options, const Request& request) {
+    const in_addr target = request.to;
+    const in_addr scanner = request.from;
+    const auto toScanner = [&](std::vector<Bytes> packets) {
+        std::vector<Answer> answers;
+        for (Bytes& packet : packets) {
+            answers.push_back({std::move(packet), scanner});
+        }
+        return answers;
+    };
+    const auto quoting = [&](std::uint8_t type, std::uint8_t code) {
+        return toScanner(
+            {IpPacket(target, scanner, UnreachableMessage(request.quoted, type, code))});
+    };
+    const auto replyTo = [&](in_addr to) {
+        return std::vector<Answer>{
+            {IpPacket(target, to, EchoReplyMessage(request.id, request.seq)), to}};
+    };
+    switch (options.mode) {
+        case Mode::FirstCopy:
+        case Mode::Reply: {
+            Bytes data = request.data;
+            data.resize(data.size() + static_cast<std::size_t>(options.dataBytes), 0x5a);
+            return toScanner(
+                {IpPacket(target, scanner, EchoReplyMessage(request.id, request.seq, data))});
+        }
+        case Mode::SourceQuenchMode:
+            return quoting(SourceQuench, 0);
+        case Mode::Unreachable15:
+            return quoting(Unreachable, 15);
+        case Mode::Unreachable16:
+            return quoting(Unreachable, 16);
+        case Mode::TimeExceededMode:
+            return quoting(TimeExceeded, 0);
+        case Mode::Reassembly:
+            return quoting(TimeExceeded, 1);
+        case Mode::ParameterMode:
+            return quoting(ParameterProblem, 0);
+        case Mode::RedirectMode:
+            return quoting(Redirect, 1);
+        case Mode::UnreachableSmall: {
+            Bytes quoted = request.quoted;
+            Put16(quoted, 2, IpHeaderSize);
+            return toScanner({IpPacket(target, scanner, UnreachableMessage(quoted))});
+        }
+        case Mode::ReplyBroadcast:
+            return replyTo(Address("255.255.255.255"));
+        case Mode::ReplySubnet: {
+            in_addr broadcast = scanner;
+            reinterpret_cast<std::uint8_t*>(&broadcast)[3] = 255;
+            return replyTo(broadcast);
+        }
+        case Mode::ReplyMulticast:
+            return replyTo(Address("224.0.0.1"));
+        default:
+            return toScanner(OtherAnswers(options, request));
+    }
+}
 // An echo request from the packet read on the raw socket, if it is one.
 bool ReadRequest(const std::uint8_t* data, std::size_t size, Request& request) {
     if (size < IpHeaderSize || (data[0] >> 4) != 4) {
@@ -307,9 +442,10 @@ bool ReadRequest(const std::uint8_t* data, std::size_t size, Request& request) {
     request.seq = Get16(icmp + 6);
     // The quoted header is the plain 20-byte form, as the kernel would quote it
     // for a request without options.
-    request.quoted.assign(data, data + IpHeaderSize);
+    request.quoted.resize(IpHeaderSize + IcmpHeaderSize);
+    std::memcpy(request.quoted.data(), data, IpHeaderSize);
+    std::memcpy(request.quoted.data() + IpHeaderSize, icmp, IcmpHeaderSize);
     request.quoted[0] = 0x45;
-    request.quoted.insert(request.quoted.end(), icmp, icmp + IcmpHeaderSize);
     // iputils ping reads its send time back from the data.
     request.data.assign(icmp + IcmpHeaderSize, data + size);
     return true;
@@ -330,6 +466,109 @@ void Send(int sendSocket, const Bytes& packet, in_addr to) {
     }
 }
 
+void Log(FILE* log, const char* format, long a, long b) {
+    if (log != nullptr) {
+        std::fprintf(log, format, a, b);
+        std::fflush(log);
+    }
+}
+
+// Replies with a wrong sequence number to the latest request, from many
+// threads, each through a socket of its own.
+class ThreadedFlood {
+  public:
+    ThreadedFlood(const Options& options, FILE* log) : options_(options), log_(log) {}
+    ~ThreadedFlood() {
+        if (controller_.joinable()) {
+            controller_.join();
+        }
+    }
+    ThreadedFlood(const ThreadedFlood&) = delete;
+    ThreadedFlood& operator=(const ThreadedFlood&) = delete;
+
+    void Aim(const Request& request) {
+        latest_.store((static_cast<std::uint32_t>(request.id) << 16) | request.seq);
+        if (!controller_.joinable()) {
+            from_ = request.to;
+            to_ = request.from;
+            controller_ = std::thread([this] { Run(); });
+        }
+    }
+
+  private:
+    void Run() {
+        const Clock::time_point start = Clock::now();
+        const Clock::time_point end = start + std::chrono::milliseconds(options_.floodMs);
+        std::atomic<long> sent = 0;
+        std::vector<std::thread> workers;
+        for (int i = 0; i < options_.floodThreads; ++i) {
+            workers.emplace_back([&] { sent += Work(start, end); });
+        }
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        Log(log_, "flood %ld %ld\n", sent.load(), static_cast<long>(ms));
+    }
+
+    long Work(Clock::time_point start, Clock::time_point end) {
+        const int fd = socket(AF_INET, SOCK_RAW, IPPROTO_RAW);
+        if (fd < 0) {
+            return 0;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr = to_;
+        const double perThreadPps =
+            static_cast<double>(options_.floodPps) / std::max(options_.floodThreads, 1);
+        std::uint32_t aimed = ~0u;
+        Bytes packet;
+        long sent = 0;
+        for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+            if (options_.floodPps > 0) {
+                const double due =
+                    std::chrono::duration<double>(now - start).count() * perThreadPps;
+                if (static_cast<double>(sent) >= due) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(500));
+                    continue;
+                }
+            }
+            if (const std::uint32_t key = latest_.load(); key != aimed) {
+                aimed = key;
+                const auto id = static_cast<std::uint16_t>(key >> 16);
+                const auto seq = static_cast<std::uint16_t>(key + 1000);
+                packet = options_.floodErrors
+                             ? IpPacket(from_, to_, UnreachableMessage(Quoted(id, seq)))
+                             : IpPacket(from_, to_, EchoReplyMessage(id, seq));
+            }
+            if (sendto(fd, packet.data(), packet.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&address), sizeof address) > 0) {
+                ++sent;
+            }
+        }
+        close(fd);
+        return sent;
+    }
+
+    // A request of the scanner's as an error would quote it.
+    Bytes Quoted(std::uint16_t id, std::uint16_t seq) const {
+        Bytes request = EchoReplyMessage(id, seq);
+        request[0] = EchoRequest;
+        Put16(request, 2, 0);
+        Put16(request, 2, Checksum(request.data(), request.size()));
+        Bytes quoted = IpPacket(to_, from_, request);
+        return quoted;
+    }
+
+    const Options& options_;
+    FILE* log_;
+    std::atomic<std::uint32_t> latest_{0};
+    in_addr from_{};
+    in_addr to_{};
+    std::thread controller_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,6 +587,21 @@ int main(int argc, char** argv) {
     if (sendSocket < 0) {
         return Fail("raw IP socket");
     }
+    const int on = 1;
+    if (setsockopt(sendSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) < 0) {
+        return Fail("SO_BROADCAST");
+    }
+    if (!options.device.empty() &&
+        setsockopt(sendSocket, SOL_SOCKET, SO_BINDTODEVICE, options.device.c_str(),
+                   static_cast<socklen_t>(options.device.size())) < 0) {
+        return Fail("SO_BINDTODEVICE");
+    }
+    FILE* log = options.log.empty() ? nullptr : std::fopen(options.log.c_str(), "a");
+    if (!options.log.empty() && log == nullptr) {
+        return Fail("log");
+    }
+    ThreadedFlood threadedFlood(options, log);
+    std::vector<std::uint32_t> answeredKeys;
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -424,8 +678,18 @@ int main(int argc, char** argv) {
         if (options.count >= 0 && answered >= options.count) {
             continue;
         }
+        const std::uint32_t key = (static_cast<std::uint32_t>(request.id) << 16) | request.seq;
+        if (options.mode == Mode::FirstCopy &&
+            std::find(answeredKeys.begin(), answeredKeys.end(), key) != answeredKeys.end()) {
+            continue;
+        }
+        answeredKeys.push_back(key);
+        Log(log, "answered %ld %ld\n", request.id, request.seq);
         ++answered;
         last = request;
+        if (options.floodThreads > 0) {
+            threadedFlood.Aim(request);
+        }
         if (!haveScanner) {
             haveScanner = true;
             nextFlood = Clock::now();
@@ -433,14 +697,14 @@ int main(int argc, char** argv) {
         // The second copy of "twice" comes half a delay later, so that it
         // lands while the next probe waits.
         auto at = Clock::now() + delay;
-        for (Bytes& packet : Answers(options, request)) {
+        for (Answer& answer : Answers(options, request)) {
             if (pending.size() < MaxPending) {
-                pending.push_back({at, std::move(packet), request.from});
+                pending.push_back({at, std::move(answer.packet), answer.to});
             }
             at += delay / 2;
         }
     }
     close(sendSocket);
     close(receiveSocket);
-    return 0;
+    return 0;  // the flood's threads are joined on the way out
 }

@@ -131,14 +131,11 @@ TEST_F(ScanUnderFaults, NeighbourGivenUpByArpAnswersWithAnError) {
 // A probe whose times the sweep test reads.
 class TimingEcho final : public EchoPort {
   public:
-    std::int32_t EchoProbe(const Text& hostText, std::int32_t timeoutMs) override {
+    EchoOutcome EchoProbe(const Text& hostText, std::int32_t timeoutMs) override {
         const auto start = Clock::now();
-        const std::int32_t result = SystemEchoPort().EchoProbe(hostText, timeoutMs);
+        const EchoOutcome outcome = SystemEchoPort().EchoProbe(hostText, timeoutMs);
         elapsedMs.push_back(MsSince(start));
-        return result;
-    }
-    bool LastProbeLackedPermission() override {
-        return SystemEchoPort().LastProbeLackedPermission();
+        return outcome;
     }
     std::vector<long> elapsedMs;
 };

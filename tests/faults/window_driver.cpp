@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/text_codec.h"
+#include "probe/echo_probe.h"
 #include "scan/scan.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_event_port.h"
@@ -31,17 +32,14 @@ using pelnor::Control;
 // Counts the probes and runs an action once a given number of them is done.
 class ScriptedEcho final : public pelnor::EchoPort {
   public:
-    std::int32_t EchoProbe(const pelnor::Text& hostText, std::int32_t timeoutMs) override {
-        const std::int32_t result = pelnor::SystemEchoPort().EchoProbe(hostText, timeoutMs);
+    pelnor::EchoOutcome EchoProbe(const pelnor::Text& hostText, std::int32_t timeoutMs) override {
+        const pelnor::EchoOutcome result = pelnor::SystemEchoPort().EchoProbe(hostText, timeoutMs);
         ++probes;
         if (probes == actionAfter && action) {
             // Queued, so that it arrives in the next pump as a user's click would.
             QTimer::singleShot(0, qApp, action);
         }
         return result;
-    }
-    bool LastProbeLackedPermission() override {
-        return pelnor::SystemEchoPort().LastProbeLackedPermission();
     }
 
     int probes = 0;
@@ -71,6 +69,7 @@ void ClickSearch(pelnor::MainWindow& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pelnor::DropEffectiveNetRaw();
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s SCENARIO FIRST LAST\n", argv[0]);
         return 2;
@@ -141,18 +140,22 @@ int main(int argc, char** argv) {
                 QTimer::singleShot(0, &window, [&window] { ClickSearch(window); });
             } else if (scenario == "alternate") {
                 // 搜索 and 停止搜索 by turns, every few milliseconds, each
-                // press queued behind the last.
+                // press queued behind the last. A busy machine may run two
+                // presses in one pump, so the sweeps are counted, not the presses.
                 step = [&, closeMain] {
-                    if (++steps > 60) {
-                        record(window);
-                        closeMain();
-                        return;
-                    }
-                    QTimer::singleShot(3, qApp, step);
                     if (window.WidgetOf<QPushButton>(Control::搜索)->isEnabled()) {
+                        if (++steps > 30) {
+                            record(window);
+                            closeMain();
+                            return;
+                        }
+                        QTimer::singleShot(3, qApp, step);
                         ClickSearch(window);
-                    } else if (window.WidgetOf<QPushButton>(Control::停止搜索)->isEnabled()) {
-                        window.WidgetOf<QPushButton>(Control::停止搜索)->click();
+                    } else {
+                        QTimer::singleShot(3, qApp, step);
+                        if (window.WidgetOf<QPushButton>(Control::停止搜索)->isEnabled()) {
+                            window.WidgetOf<QPushButton>(Control::停止搜索)->click();
+                        }
                     }
                 };
                 QTimer::singleShot(0, qApp, step);

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(std::memcmp(&bytes[12], &request.target, 4) == 0);
             Check(IsOurHeader(message, pelnor::icmp::TypeEchoReply, request));
         } else {
-            Check(pelnor::icmp::IsErrorType(message[0]));
+            Check(pelnor::icmp::CountsAsError(message[0], message[1]));
             const auto quoted = message.subspan(8);
             const std::size_t quotedIpLength = static_cast<std::size_t>(quoted[0] & 0x0f) * 4;
             Check(quoted.size() >= quotedIpLength + 8);
@@ -100,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(pelnor::icmp::ParseDatagram(bytes, ~request.target, request) == Answer::None);
 
-    // And as an error queue entry, its type taken from the first byte.
-    if (!bytes.empty()) {
-        const Answer queued =
-            pelnor::icmp::ParseQueuedError(bytes[0], request.target, bytes.subspan(1), request);
+    // And as an error queue entry, its type and code taken from the first bytes.
+    if (bytes.size() >= 2) {
+        const Answer queued = pelnor::icmp::ParseQueuedError(bytes[0], bytes[1], request.target,
+                                                             bytes.subspan(2), request);
         if (queued != Answer::None) {
-            Check(queued == Answer::Error && pelnor::icmp::IsErrorType(bytes[0]));
+            Check(queued == Answer::Error && pelnor::icmp::CountsAsError(bytes[0], bytes[1]));
         }
     }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -415,6 +416,109 @@ bool UseOwnHostsFile(const std::string& hostsFile) {
     }
     rmdir(dir);
     return ok;
+}
+
+std::optional<RunResult> RunAsOwnHost(const OwnHost& host, const std::vector<std::string>& argv,
+                                      std::string* whyNot) {
+    if (auto why = Lab::Available()) {
+        *whyNot = *why;
+        return std::nullopt;
+    }
+    // The child says on this pipe why it could not set itself up; an exec
+    // closes it empty.
+    int failure[2];
+    int out[2];
+    if (argv.empty() || pipe2(failure, O_CLOEXEC) != 0) {
+        *whyNot = "no program or no pipe";
+        return std::nullopt;
+    }
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(failure[0]);
+        close(failure[1]);
+        *whyNot = "no pipe";
+        return std::nullopt;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(failure[0]);
+        close(out[0]);
+        const auto fail = [&](const std::string& why) {
+            [[maybe_unused]] const ssize_t n = write(failure[1], why.data(), why.size());
+            _exit(1);
+        };
+        if (unshare(CLONE_NEWNET | CLONE_NEWUTS) != 0) {
+            fail(std::string("cannot unshare network and UTS: ") + std::strerror(errno));
+        }
+        if (!UseOwnHostsFile(host.hostsFile)) {
+            fail("cannot give a child its own hosts file here (is / a mount point?)");
+        }
+        if (sethostname(host.hostName.data(), host.hostName.size()) != 0) {
+            fail(std::string("sethostname: ") + std::strerror(errno));
+        }
+        const int self = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        const RunResult links = RunInNamespace(self, {"ip", "-batch", "-"}, host.links, nullptr, 0);
+        // A link runs only once the kernel's link watcher has seen its
+        // carrier, which can take a second on a busy machine.
+        int running = 0;
+        for (int tries = 0; links.exitCode == 0 && tries < 1000; ++tries) {
+            const RunResult list =
+                RunInNamespace(self, {"ip", "-o", "link", "show", "type", "veth"}, {}, nullptr, 0);
+            std::istringstream lines(list.output);
+            running = 0;
+            for (std::string line; std::getline(lines, line);) {
+                running += line.find("state UP") != std::string::npos ? 1 : 0;
+            }
+            if (running >= host.runningLinks) {
+                break;
+            }
+            usleep(10000);
+        }
+        if (links.exitCode == 0 && running < host.runningLinks) {
+            const std::string text = "links did not come up";
+            [[maybe_unused]] const ssize_t n = write(out[1], text.data(), text.size());
+            _exit(125);
+        }
+        if (links.exitCode != 0) {
+            // Not a missing feature of this machine but the test's fault: it
+            // fails, with ip's words as the output.
+            const std::string text = "ip -batch failed: " + links.output;
+            [[maybe_unused]] const ssize_t n = write(out[1], text.data(), text.size());
+            _exit(125);
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv) {
+            args.push_back(const_cast<char*>(arg.c_str()));
+        }
+        args.push_back(nullptr);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        execv(args[0], args.data());
+        fail(argv[0] + ": " + std::strerror(errno));
+    }
+    close(failure[1]);
+    close(out[1]);
+    const auto readAll = [](int fd) {
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+            if (n < 0 && errno != EINTR) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        }
+        close(fd);
+        return text;
+    };
+    const std::string why = readAll(failure[0]);
+    std::string output = readAll(out[0]);
+    int status = 0;
+    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (child < 0 || !why.empty()) {
+        *whyNot = child < 0 ? "fork failed" : why;
+        return std::nullopt;
+    }
+    return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::move(output)};
 }
 
 Lab::Entered Lab::Enter(Ns ns) const {

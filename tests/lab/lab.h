@@ -67,6 +67,18 @@ std::string UnreachableRouteAddress(int lastPart);
 // hostsFile, the text of an /etc/hosts. Needs root; false when it fails.
 bool UseOwnHostsFile(const std::string& hostsFile);
 
+// A machine of the test's own for the local address list: a child process
+// with network, mount and UTS namespaces of its own, given a host name, a
+// resolver that reads only hostsFile, and the links that the `ip -batch`
+// commands in links make (loopback is down unless they raise it). The
+// program starts once runningLinks veth links are running.
+struct OwnHost {
+    std::string hostName;
+    std::string hostsFile;
+    std::string links;
+    int runningLinks = 0;
+};
+
 struct LabOptions {
     int answeringHosts = 16;  // 0 .. MaxHosts
 };
@@ -75,6 +87,13 @@ struct RunResult {
     int exitCode = -1;   // -1 when it could not run or died by a signal
     std::string output;  // standard output and standard error together
 };
+
+// Runs a program (a path) as the only process of such a machine and collects
+// its output. Nothing, with the reason in whyNot, when the namespaces cannot
+// be made here (not root, no `ip`, or a root that is no mount point, as in a
+// chroot).
+std::optional<RunResult> RunAsOwnHost(const OwnHost& host, const std::vector<std::string>& argv,
+                                      std::string* whyNot);
 
 class Lab {
   public:

@@ -26,6 +26,18 @@ need_tool() {
     command -v "$1" >/dev/null 2>&1 || skip "$1 is not installed (package $2)"
 }
 
+# The record of the user's own `cmake --install` in build folder $1, which the
+# tests install around: remembered here, compared by manifest_unchanged.
+remember_manifest() {
+    manifest="$1/install_manifest.txt"
+    manifest_sum=$(cksum <"$manifest" 2>/dev/null || echo absent)
+}
+
+manifest_unchanged() {
+    [ "$(cksum <"$manifest" 2>/dev/null || echo absent)" = "$manifest_sum" ] ||
+        fail "$manifest was rewritten: the README's uninstall line would remove other files"
+}
+
 # A scratch folder below the build tree, removed on exit.
 scratch_dir() {
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/pelnor-packaging.XXXXXX")

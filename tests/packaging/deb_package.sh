@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` on the existing build gives a package with the right control
 # fields and dependencies, the expected files, no maintainer scripts and no
-# privileges, which installs into and leaves a scratch root cleanly.
+# privileges, which installs into and leaves a scratch root cleanly, and
+# leaves the record of the user's own install alone.
 # Usage: deb_package.sh BUILD_DIR SOURCE_DIR VERSION MAINTAINER
 source "$(dirname "$0")/common.sh"
 build=$1 source=$2 version=$3 maintainer=$4
@@ -9,6 +10,7 @@ need_tool dpkg-deb dpkg
 need_tool dpkg-shlibdeps dpkg-dev
 need_tool cpack cmake
 scratch_dir
+remember_manifest "$build"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
     cat "$scratch/cpack.log" >&2
@@ -116,4 +118,5 @@ for clause in "${clauses[@]}"; do
     done
     [ "$satisfied" = yes ] || fail "dependency '$clause' is not satisfied on this system"
 done
+manifest_unchanged
 finish

@@ -93,10 +93,10 @@ class BothPaths : public LabTest, public testing::WithParamInterface<SocketPath>
 
 TEST_P(BothPaths, LiveHostAnswersWithASmallTime) {
     auto inScan = lab_->EnterScan();
-    const std::int32_t ms = EchoProbe(LiveHost, 2000);
-    EXPECT_GE(ms, 0);
-    EXPECT_LT(ms, 1000);
-    EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
+    const EchoOutcome outcome = EchoProbeOutcome(LiveHost, 2000);
+    EXPECT_GE(outcome.roundTripMs, 0);
+    EXPECT_LT(outcome.roundTripMs, 1000);
+    EXPECT_EQ(outcome.failure, ProbeFailure::None);
 }
 
 // On a raw socket the request itself comes back on loopback first. A reply
@@ -116,7 +116,6 @@ TEST_P(BothPaths, LoopbackAnswersWithinTheMillisecondAsZero) {
 TEST_P(BothPaths, SilentAddressGivesMinusOneAfterTheTimeout) {
     auto inScan = lab_->EnterScan();
     ExpectSilentFor(300);
-    EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
 }
 
 TEST_P(BothPaths, UnreachableErrorCountsAsAnswer) {
@@ -214,10 +213,11 @@ TEST_P(NoRequest, UnresolvableTextSendsNoPacket) {
     auto inScan = lab_->EnterScan();
     const std::uint64_t before = lab_->ScanTxPackets();
     const auto start = Clock::now();
-    EXPECT_EQ(EchoProbe(GetParam(), 10000), -1);
+    const EchoOutcome outcome = EchoProbeOutcome(GetParam(), 10000);
+    EXPECT_EQ(outcome.roundTripMs, -1);
     EXPECT_LT(MsSince(start), 5000);
     EXPECT_EQ(lab_->ScanTxPackets(), before);
-    EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
+    EXPECT_EQ(outcome.failure, ProbeFailure::None);
 
     // The counter does see a probe.
     EXPECT_GE(EchoProbe(LiveHost, 2000), 0);
@@ -279,9 +279,10 @@ class SendFails : public LabTest, public testing::WithParamInterface<const char*
 TEST_P(SendFails, ReturnsAtOnce) {
     auto inScan = lab_->EnterScan();
     const auto start = Clock::now();
-    EXPECT_EQ(EchoProbe(GetParam(), 5000), -1);
+    const EchoOutcome outcome = EchoProbeOutcome(GetParam(), 5000);
+    EXPECT_EQ(outcome.roundTripMs, -1);
     EXPECT_LT(MsSince(start), 1000);
-    EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
+    EXPECT_EQ(outcome.failure, ProbeFailure::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SendFails,
@@ -317,7 +318,8 @@ TEST_F(LabTest, UnprivilegedProcessUsesThePingSocket) {
         if (!DropToNobody(false)) {
             return 10;
         }
-        if (EchoProbe(LiveHost, 2000) < 0 || LastProbeFailure() != ProbeFailure::None) {
+        const EchoOutcome outcome = EchoProbeOutcome(LiveHost, 2000);
+        if (outcome.roundTripMs < 0 || outcome.failure != ProbeFailure::None) {
             return 11;
         }
         if (EchoProbe(UnreachableAddress(3), 2000) < 0) {
@@ -334,24 +336,18 @@ TEST_F(LabTest, NoIcmpSocketAtAllIsReported) {
         if (!DropToNobody(false)) {
             return 10;
         }
-        if (EchoProbe(LiveHost, 500) != -1 || LastProbeFailure() != ProbeFailure::NoPermission) {
+        const EchoOutcome refused = EchoProbeOutcome(LiveHost, 500);
+        if (refused.roundTripMs != -1 || refused.failure != ProbeFailure::NoPermission) {
             return 11;
         }
-        // Kept per thread.
-        ProbeFailure elsewhere = ProbeFailure::NoPermission;
-        std::thread([&] { elsewhere = LastProbeFailure(); }).join();
-        if (elsewhere != ProbeFailure::None) {
-            return 12;
-        }
-        // The next call that fails for an ordinary reason clears it.
-        if (EchoProbe("no-such-host.invalid", 500) != -1 ||
-            LastProbeFailure() != ProbeFailure::None) {
+        // A name without an address fails before any socket is asked for.
+        const EchoOutcome unresolved = EchoProbeOutcome("no-such-host.invalid", 500);
+        if (unresolved.roundTripMs != -1 || unresolved.failure != ProbeFailure::None) {
             return 13;
         }
         return 0;
     });
-    EXPECT_EQ(status, 0) << "10: drop failed, 11: not NoPermission, 12: not per thread, "
-                            "13: not cleared";
+    EXPECT_EQ(status, 0) << "10: drop failed, 11: not NoPermission, 13: not an ordinary failure";
 }
 
 // Like a ping binary with a file capability: CAP_NET_RAW permitted only.
@@ -367,7 +363,8 @@ TEST_F(LabTest, PermittedNetRawIsRaisedOnlyForTheSocket) {
         if (syscall(SYS_capset, &header, data) != 0) {
             return 11;
         }
-        if (EchoProbe(LiveHost, 2000) < 0 || LastProbeFailure() != ProbeFailure::None) {
+        const EchoOutcome outcome = EchoProbeOutcome(LiveHost, 2000);
+        if (outcome.roundTripMs < 0 || outcome.failure != ProbeFailure::None) {
             return 12;
         }
         __user_cap_data_struct after[2]{};

@@ -61,10 +61,10 @@ Bytes Ip(const char* source, const char* destination, const Bytes& payload, int 
     return packet;
 }
 
-Bytes IcmpError(std::uint8_t type, const Bytes& quoted) {
+Bytes IcmpError(std::uint8_t type, const Bytes& quoted, std::uint8_t code = 1) {
     Bytes message(HeaderSize, 0);
     message[0] = type;
-    message[1] = 1;
+    message[1] = code;
     message.insert(message.end(), quoted.begin(), quoted.end());
     FixChecksum(message);
     return message;
@@ -139,7 +139,35 @@ const RawCase RawCases[] = {
      },
      Answer::Reply},
     {"UnreachableQuotingOurs", [] { return FromRouter(IcmpError(3, Sent())); }, Answer::Error},
-    {"TimeExceededQuotingOurs", [] { return FromRouter(IcmpError(11, Sent())); }, Answer::Error},
+    {"UnreachableCode15QuotingOurs", [] { return FromRouter(IcmpError(3, Sent(), 15)); },
+     Answer::Error},
+    {"UnreachableCode16QuotingOurs", [] { return FromRouter(IcmpError(3, Sent(), 16)); },
+     Answer::None},
+    {"SourceQuenchQuotingOurs", [] { return FromRouter(IcmpError(4, Sent(), 0)); }, Answer::Error},
+    {"TimeExceededQuotingOurs", [] { return FromRouter(IcmpError(11, Sent(), 0)); }, Answer::Error},
+    {"ReassemblyTimeExceededQuotingOurs", [] { return FromRouter(IcmpError(11, Sent(), 1)); },
+     Answer::None},
+    {"QuotedTotalLengthSmallerThanQuoted",
+     [] {
+         Bytes quoted = Sent();
+         Put16(quoted, 2, 20);
+         return FromRouter(IcmpError(3, quoted));
+     },
+     Answer::Error},
+    {"QuotedVersion6",
+     [] {
+         Bytes quoted = Sent();
+         quoted[0] = 0x65;
+         return FromRouter(IcmpError(3, quoted));
+     },
+     Answer::None},
+    {"QuotedOtherProtocol",
+     [] {
+         Bytes quoted = Sent();
+         quoted[9] = 17;
+         return FromRouter(IcmpError(3, quoted));
+     },
+     Answer::None},
     {"ParameterProblemQuotingOurs", [] { return FromRouter(IcmpError(12, Sent())); },
      Answer::Error},
     {"ErrorQuotingOursWithIpOptions",
@@ -192,14 +220,17 @@ TEST(Datagram, ClassifiesRepliesBySourceIdSequenceAndChecksum) {
 
 TEST(QueuedError, NeedsErrorTypeOurDestinationAndOurQuotedHeader) {
     const Bytes ours = Echo(TypeEchoRequest);
-    EXPECT_EQ(ParseQueuedError(3, Request.target, ours, Request), Answer::Error);
-    EXPECT_EQ(ParseQueuedError(11, Request.target, ours, Request), Answer::Error);
-    EXPECT_EQ(ParseQueuedError(5, Request.target, ours, Request), Answer::None);
-    EXPECT_EQ(ParseQueuedError(3, Addr("10.77.0.9"), ours, Request), Answer::None);
-    EXPECT_EQ(ParseQueuedError(3, Request.target, Echo(TypeEchoRequest, Id, Seq + 1), Request),
+    EXPECT_EQ(ParseQueuedError(3, 1, Request.target, ours, Request), Answer::Error);
+    EXPECT_EQ(ParseQueuedError(4, 0, Request.target, ours, Request), Answer::Error);
+    EXPECT_EQ(ParseQueuedError(11, 0, Request.target, ours, Request), Answer::Error);
+    EXPECT_EQ(ParseQueuedError(11, 1, Request.target, ours, Request), Answer::None);
+    EXPECT_EQ(ParseQueuedError(5, 1, Request.target, ours, Request), Answer::None);
+    EXPECT_EQ(ParseQueuedError(3, 1, Addr("10.77.0.9"), ours, Request), Answer::None);
+    EXPECT_EQ(ParseQueuedError(3, 1, Request.target, Echo(TypeEchoRequest, Id, Seq + 1), Request),
               Answer::None);
-    EXPECT_EQ(ParseQueuedError(3, Request.target, Bytes(ours.begin(), ours.begin() + 7), Request),
-              Answer::None);
+    EXPECT_EQ(
+        ParseQueuedError(3, 1, Request.target, Bytes(ours.begin(), ours.begin() + 7), Request),
+        Answer::None);
 }
 
 TEST(Checksum, RequestHeaderMatchesRfc1071) {

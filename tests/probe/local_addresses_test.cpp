@@ -1,13 +1,9 @@
-// LocalAddressList with a resolver of the test's own: a child in its own mount
-// and UTS namespaces gets a host name and a hosts file that says what it
-// resolves to.
+// LocalAddressList on a machine of the test's own: a child with network,
+// mount and UTS namespaces of its own gets a host name, a hosts file that
+// says what the name resolves to, and the links and routes of the case.
 #include "probe/local_addresses.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -18,105 +14,103 @@
 namespace pelnor {
 namespace {
 
-struct Resolver {
+struct Machine {
     std::string name;
-    std::string hostName;
-    std::string hostsFile;
+    lab::OwnHost host;
     std::vector<std::string> expected;
 };
 
-void PrintTo(const Resolver& resolver, std::ostream* os) {
-    *os << resolver.hostName;
+void PrintTo(const Machine& machine, std::ostream* os) {
+    *os << machine.name;
 }
 
-// The child's exit status when it could not build its own namespaces, as
-// inside a chroot, whose root is no mount point.
-constexpr int NoNamespaceStatus = 90;
+class LocalAddresses : public testing::TestWithParam<Machine> {};
 
-enum class Outcome { Listed, NoNamespace, Failed };
-
-// Runs the printer with the given host name and hosts file; its lines, or
-// the reason it could not run.
-Outcome ListInOwnNamespace(const Resolver& resolver, std::vector<std::string>& lines,
-                           std::string& why) {
-    const char* printer = PELNOR_LOCAL_ADDRESSES_PRINT;
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        why = "pipe failed";
-        return Outcome::Failed;
+TEST_P(LocalAddresses, Listed) {
+    std::string whyNot;
+    const auto run = lab::RunAsOwnHost(GetParam().host, {PELNOR_LOCAL_ADDRESSES_PRINT}, &whyNot);
+    if (!run) {
+        GTEST_SKIP() << whyNot;
     }
-    const pid_t child = fork();
-    if (child == 0) {
-        if (unshare(CLONE_NEWUTS) != 0 || !lab::UseOwnHostsFile(resolver.hostsFile) ||
-            sethostname(resolver.hostName.data(), resolver.hostName.size()) != 0) {
-            _exit(NoNamespaceStatus);
-        }
-        dup2(out[1], 1);
-        execl(printer, printer, static_cast<char*>(nullptr));
-        _exit(91);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == NoNamespaceStatus) {
-        why = "cannot give a child its own mount and UTS namespaces here";
-        return Outcome::NoNamespace;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        why = "child failed with status " + std::to_string(status);
-        return Outcome::Failed;
-    }
-    std::istringstream stream(text);
+    ASSERT_EQ(run->exitCode, 0) << run->output;
+    std::vector<std::string> lines;
+    std::istringstream stream(run->output);
     for (std::string line; std::getline(stream, line);) {
         lines.push_back(line);
     }
-    return Outcome::Listed;
-}
-
-class LocalAddresses : public testing::TestWithParam<Resolver> {};
-
-TEST_P(LocalAddresses, FollowTheResolver) {
-    if (geteuid() != 0) {
-        GTEST_SKIP() << "needs root for mount and UTS namespaces";
-    }
-    std::vector<std::string> lines;
-    std::string why;
-    const Outcome outcome = ListInOwnNamespace(GetParam(), lines, why);
-    if (outcome == Outcome::NoNamespace) {
-        GTEST_SKIP() << why;
-    }
-    ASSERT_EQ(outcome, Outcome::Listed) << why;
     EXPECT_EQ(lines, GetParam().expected);
 }
 
-std::string ManyAddresses() {
-    // Out of order, with loopback and a repeat among them.
+std::string HostsLines(const std::vector<std::string>& addresses, const std::string& name) {
     std::string hosts;
-    for (const char* address :
-         {"192.0.2.12", "192.0.2.3", "127.0.0.1", "192.0.2.3", "198.51.100.7", "192.0.2.1",
-          "192.0.2.2", "192.0.2.200", "192.0.2.4", "192.0.2.5", "192.0.2.6", "192.0.2.7"}) {
-        hosts += std::string(address) + " pelnor-many\n";
+    for (const std::string& address : addresses) {
+        hosts += address + " " + name + "\n";
     }
     return hosts;
 }
 
+// A veth pair, both ends up so that the first runs, the first with addresses.
+std::string Pair(const std::string& name, const std::vector<std::string>& addresses) {
+    std::string links = "link add " + name + "a type veth peer name " + name + "b\n";
+    for (const std::string& address : addresses) {
+        links += "addr add " + address + " dev " + name + "a\n";
+    }
+    return links + "link set " + name + "a up\nlink set " + name + "b up\n";
+}
+
+// A link that is up but not running: its peer is down, so it has no carrier.
+const std::string NoCarrier =
+    "link add nca type veth peer name ncb\naddr add 192.0.2.99/24 dev nca\nlink set nca up\n";
+
+// Three LANs and a link-local address; the default route with the lowest
+// metric that leads anywhere goes over the second LAN's link.
+const std::string ThreeLans = "link set lo up\n" + Pair("v1", {"192.0.2.1/24", "169.254.7.7/16"}) +
+                              Pair("v2", {"198.51.100.1/24"}) + Pair("v3", {"203.0.113.1/24"}) +
+                              NoCarrier +
+                              "route add default via 203.0.113.254 metric 200\n"
+                              "route add default via 198.51.100.254 metric 100\n"
+                              "route add unreachable default metric 50\n";
+
+std::vector<std::string> Numbered(const std::string& prefix, int first, int last,
+                                  const std::string& suffix = "") {
+    std::vector<std::string> addresses;
+    for (int i = first; i <= last; ++i) {
+        addresses.push_back(prefix + std::to_string(i) + suffix);
+    }
+    return addresses;
+}
+
+// Out of order, with loopback and a repeat among them.
+const std::vector<std::string> Twelve = {"192.0.2.12",   "192.0.2.3", "127.0.0.1", "192.0.2.3",
+                                         "198.51.100.7", "192.0.2.1", "192.0.2.2", "192.0.2.200",
+                                         "192.0.2.4",    "192.0.2.5", "192.0.2.6", "192.0.2.7"};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalAddresses,
-    testing::Values(Resolver{"MoreThanTenGiveTheFirstTen",
-                             "pelnor-many",
-                             ManyAddresses(),
-                             {"192.0.2.12", "192.0.2.3", "127.0.0.1", "192.0.2.3", "198.51.100.7",
-                              "192.0.2.1", "192.0.2.2", "192.0.2.200", "192.0.2.4", "192.0.2.5"}},
-                    Resolver{
-                        "OnlyLoopback", "pelnor-solo", "127.0.0.1 pelnor-solo\n", {"127.0.0.1"}},
-                    Resolver{"NameDoesNotResolve", "pelnor-nobody", "127.0.0.1 localhost\n", {}}),
+    testing::Values(
+        // Debian's installer maps the host name to 127.0.1.1.
+        Machine{"LoopbackNameGivesTheInterfacesDefaultRouteFirst",
+                {"pelnor-debian", "127.0.1.1 pelnor-debian\n", ThreeLans, 6},
+                {"198.51.100.1", "192.0.2.1", "203.0.113.1", "169.254.7.7"}},
+        Machine{"LoopbackNameWithoutOtherAddressesStays",
+                {"pelnor-debian", "127.0.1.1 pelnor-debian\n",
+                 "link set lo up\n" + Pair("v1", {}) + NoCarrier, 2},
+                {"127.0.1.1"}},
+        Machine{"UnresolvableNameGivesTheFirstTenInterfaceAddresses",
+                {"pelnor-nobody", "127.0.0.1 localhost\n",
+                 Pair("v1", Numbered("10.1.0.", 1, 12, "/24")), 2},
+                Numbered("10.1.0.", 1, 10)},
+        Machine{"UnresolvableNameWithoutInterfacesGivesNothing",
+                {"pelnor-nobody", "127.0.0.1 localhost\n", "link set lo up\n"},
+                {}},
+        Machine{
+            "LanNameKeepsTheResolverOrder",
+            {"pelnor-lan", HostsLines({"192.0.2.23", "127.0.0.1", "198.51.100.7"}, "pelnor-lan"),
+             Pair("v1", {"203.0.113.5/24"}) + "route add default via 203.0.113.254\n", 2},
+            {"192.0.2.23", "127.0.0.1", "198.51.100.7"}},
+        Machine{"MoreThanTenResolvedGiveTheFirstTen",
+                {"pelnor-many", HostsLines(Twelve, "pelnor-many"), ThreeLans, 6},
+                {Twelve.begin(), Twelve.begin() + 10}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST(PingSeries, NoIcmpPermissionIsSaidInsteadOfNotOnline) {
     RunPingSeries(rig.ports);
 
     EXPECT_EQ(rig.echo.Calls().size(), 3u);
-    EXPECT_EQ(rig.Status(), "无法发送Ping请求：系统不允许本程序使用ICMP。");
+    EXPECT_EQ(rig.Status(), "无法Ping：本程序无权使用ICMP。");
 }
 
 TEST(PingSeries, EndsAfterTheCurrentRequestWhenTheProgramQuits) {

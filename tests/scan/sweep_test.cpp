@@ -361,7 +361,7 @@ TEST(Sweep, NoIcmpPermissionReplacesTheSummary) {
 
     EXPECT_EQ(rig.echo.Calls().size(), 3u);
     EXPECT_EQ(rig.window.Rows().size(), 3u);
-    EXPECT_EQ(rig.Status(), "无法发送Ping请求：系统不允许本程序使用ICMP。");
+    EXPECT_EQ(rig.Status(), "无法Ping：本程序无权使用ICMP。");
     EXPECT_EQ(rig.window.Log().back(), "SetDisabled 停止搜索 1");
 }
 

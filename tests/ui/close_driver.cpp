@@ -1,9 +1,9 @@
 // Test driver: the program's window on the system ports, told what to do by
 // its arguments. It writes lab addresses into the boxes, starts a sweep
-// ("sweep") or a ping series ("ping") or nothing ("idle"), closes the window after the given
-// milliseconds and prints each probe and how many went to a host, the scan
-// globals as the program left them, and whether the exit routine released
-// them.
+// ("sweep") or a ping series ("ping") or nothing ("idle", which prints the
+// status line and the boxes), closes the window after the given milliseconds and prints each probe
+// and how many went to a host, the scan globals as the program left them, and whether the exit
+// routine released them.
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "probe/echo_probe.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
 #include "ui/qt/main_window.h"
@@ -21,18 +22,15 @@ namespace {
 
 class CountingEcho : public pelnor::EchoPort {
   public:
-    std::int32_t EchoProbe(const pelnor::Text& hostText, std::int32_t timeoutMs) override {
+    pelnor::EchoOutcome EchoProbe(const pelnor::Text& hostText, std::int32_t timeoutMs) override {
         // Once the window is gone its boxes read empty, and an empty host
         // name fails before anything is sent.
         if (!hostText.empty()) {
             ++probes;
         }
-        const std::int32_t result = pelnor::SystemEchoPort().EchoProbe(hostText, timeoutMs);
-        std::printf("probe %s %d -> %d\n", hostText.c_str(), timeoutMs, result);
-        return result;
-    }
-    bool LastProbeLackedPermission() override {
-        return pelnor::SystemEchoPort().LastProbeLackedPermission();
+        const pelnor::EchoOutcome outcome = pelnor::SystemEchoPort().EchoProbe(hostText, timeoutMs);
+        std::printf("probe %s %d -> %d\n", hostText.c_str(), timeoutMs, outcome.roundTripMs);
+        return outcome;
     }
     int probes = 0;
 };
@@ -64,6 +62,7 @@ void ReportRelease() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pelnor::DropEffectiveNetRaw();
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s sweep|ping FIRST LAST CLOSE_MS\n", argv[0]);
         return 2;
@@ -82,6 +81,11 @@ int main(int argc, char** argv) {
             pelnor::WindowControls& controls = window.Controls();
             QPushButton* start = window.WidgetOf<QPushButton>(pelnor::Control::搜索);
             if (mode == "idle") {
+                // What the default range showed, in the program's own bytes.
+                std::printf("shown %s %s %s\n",
+                            controls.ReadText(pelnor::Control::在线主机数).c_str(),
+                            controls.ReadText(pelnor::Control::起始地址).c_str(),
+                            controls.ReadText(pelnor::Control::终止地址).c_str());
                 start = nullptr;
             } else if (mode == "sweep") {
                 controls.WriteText(pelnor::Control::起始地址, first);

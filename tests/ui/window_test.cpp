@@ -1,9 +1,12 @@
 // The main window: layout, initial state, input rules, address boxes, the
 // progress bar, access keys and closing during a sweep, on fake ports.
+#include <QtTest/qtestspontaneevent.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -97,6 +100,17 @@ void TypeIntoFocus(const QString& keys) {
         } else {
             QTest::keyClicks(focus, QString(c));
         }
+    }
+}
+
+// The names that assistive tools are told of, for the status line.
+QStringList* StatusNames = nullptr;
+
+void RecordNameChange(QAccessibleEvent* event) {
+    QObject* object = event->object();
+    if (StatusNames != nullptr && event->type() == QAccessible::NameChanged && object != nullptr &&
+        object->objectName() == QStringLiteral("在线主机数")) {
+        StatusNames->append(event->accessibleInterface()->text(QAccessible::Name));
     }
 }
 
@@ -641,6 +655,112 @@ class WindowTest : public QObject {
         QCOMPARE(static_cast<int>(echo_.Calls().size()), probes);
     }
 
+    void altTypesNothing_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("types");
+        QTest::addColumn<int>("probes");
+        const int alt = Qt::AltModifier;
+        const int shift = Qt::ShiftModifier;
+        const int ctrl = Qt::ControlModifier;
+        const struct {
+            const char* name;
+            int key;
+            int modifiers;
+            const char* text;
+            bool types;
+            int probes;
+        } combinations[] = {
+            {"5 alone", Qt::Key_5, 0, "5", true, 0},
+            {"Alt+5", Qt::Key_5, alt, "5", false, 0},
+            {"Alt+A", Qt::Key_A, alt, "a", false, 0},
+            {"Shift+Alt+S", Qt::Key_S, alt | shift, "S", false, 0},
+            {"Ctrl+Alt+5", Qt::Key_5, alt | ctrl, "5", false, 0},
+            {"Ctrl+Shift+Alt+P", Qt::Key_P, alt | ctrl | shift, "P", false, 0},
+            {"Alt+S searches", Qt::Key_S, alt, "s", false, 2},
+        };
+        // the address box by its fourth field
+        for (const char* box : {"延迟", "连通次数", "网络地址", "起始地址"}) {
+            for (const auto& c : combinations) {
+                QTest::addRow("%s %s", box, c.name)
+                    << QString::fromUtf8(box) << c.key << c.modifiers << QString::fromUtf8(c.text)
+                    << c.types << c.probes;
+            }
+        }
+    }
+
+    void altTypesNothing() {
+        // While Alt is held no key types into a box; the access keys still act.
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, types);
+        QFETCH(int, probes);
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.2");
+        QLineEdit* edit = Find<EditBox>(box);
+        if (edit == nullptr) {
+            edit = W().WidgetOf<AddressBox>(Control::起始地址)->Field(3);
+        }
+        edit->setFocus();
+        edit->end(false);
+        const QString before = edit->text();
+        const auto held = Qt::KeyboardModifiers(modifiers);
+        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key(key), text, held);
+        QTest::sendKeyEvent(QTest::Release, edit, Qt::Key(key), text, held);
+        QCOMPARE(edit->text(), types ? before + text : before);
+        QCOMPARE(static_cast<int>(echo_.Calls().size()), probes);
+    }
+
+    void pastingAnAddress_data() {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("into the first field") << 0 << "10.1.2.3"
+                                              << "10.1.2.3";
+        QTest::newRow("into the third, blanks around") << 2 << " \t10.1.2.3 \n"
+                                                       << "10.1.2.3";
+        QTest::newRow("leading zeros") << 3 << "010.001.0.255"
+                                       << "10.1.0.255";
+        QTest::newRow("a value above 255") << 0 << "10.1.2.300"
+                                           << "192.0.2.1";
+        QTest::newRow("three parts") << 0 << "10.1.2"
+                                     << "192.0.2.1";
+        QTest::newRow("five parts") << 0 << "10.1.2.3.4"
+                                    << "192.0.2.1";
+        QTest::newRow("blank inside") << 0 << "10. 1.2.3"
+                                      << "192.0.2.1";
+        QTest::newRow("digits into one field") << 1 << "7"
+                                               << "192.7.2.1";
+    }
+
+    void pastingAnAddress() {
+        // A whole dotted address fills all four fields; other pastes go into
+        // the field by its own rules.
+        QFETCH(int, field);
+        QFETCH(QString, pasted);
+        QFETCH(QString, read);
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        AddressField* target = W().WidgetOf<AddressBox>(Control::起始地址)->Field(field);
+        target->setFocus();
+        target->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Q(W().WidgetOf<AddressBox>(Control::起始地址)->ReadText()), read);
+        // A whole address leaves the caret at the end of the last field.
+        const bool whole = read.startsWith(QStringLiteral("10."));
+        QCOMPARE(QApplication::focusWidget(),
+                 whole ? W().WidgetOf<AddressBox>(Control::起始地址)->Field(3) : target);
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        target->setFocus();
+        target->selectAll();
+        QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(Q(W().WidgetOf<AddressBox>(Control::起始地址)->ReadText()), read);
+    }
+
     void stopKey() {
         // Alt+E presses Stop only while it is enabled.
         RunFlag = 1;
@@ -765,6 +885,62 @@ class WindowTest : public QObject {
         QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
     }
 
+    void focusComesBackAfterAbout_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("field");
+        QTest::newRow("延迟") << "延迟" << -1;
+        QTest::newRow("网络地址") << "网络地址" << -1;
+        QTest::newRow("终止地址, third field") << "终止地址" << 2;
+        QTest::newRow("搜索") << "搜索" << -1;
+    }
+
+    void focusComesBackAfterAbout() {
+        QFETCH(QString, control);
+        QFETCH(int, field);
+        QWidget* focus = field < 0 ? Find<QWidget>(control)
+                                   : W().WidgetOf<AddressBox>(Control::终止地址)->Field(field);
+        focus->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), focus);
+        AboutWatcher watcher([](QWidget*) {});
+        W().Named<PictureButton>("帮助")->click();
+        QCOMPARE(watcher.opened, 1);
+        W().activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+    }
+
+    void closeRequestWhileAboutIsOpen() {
+        // The window manager's close request is refused while the About
+        // window is open, which comes to the front; once it has closed, the
+        // same request ends the program.
+        const auto request = [this] {
+            QCloseEvent close;
+            // as the window manager's request arrives; sendEvent would
+            // drop the mark
+            QSpontaneKeyEvent::setSpontaneous(&close);
+            qApp->notify(&W(), &close);
+            return close.isAccepted();
+        };
+        bool accepted = true;
+        bool aboutInFront = false;
+        AboutWatcher watcher([&](QWidget* about) {
+            // another window of the program in front first
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &other);
+            accepted = request();
+            QTRY_COMPARE(QApplication::activeWindow(), about);
+            aboutInFront = true;
+        });
+        W().Named<PictureButton>("帮助")->click();
+        QCOMPARE(watcher.opened, 1);
+        QVERIFY(!accepted);
+        QVERIFY(aboutInFront);
+        QVERIFY(!W().Closed());
+        QVERIFY(request());
+        QVERIFY(W().Closed());
+    }
+
     void accessibleNames_data() {
         QTest::addColumn<bool>("inAbout");
         QTest::addColumn<QString>("name");
@@ -789,6 +965,11 @@ class WindowTest : public QObject {
             QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
             QVERIFY2(access != nullptr, qPrintable(name));
             QVERIFY2(!access->text(QAccessible::Name).isEmpty(), qPrintable(name));
+            if (auto* label = qobject_cast<QLabel*>(control)) {
+                // read by what it shows; the control's name is the description
+                QCOMPARE(access->text(QAccessible::Name), label->text());
+                QCOMPARE(access->text(QAccessible::Description), name);
+            }
         };
         if (!inAbout) {
             check(&W());
@@ -851,6 +1032,118 @@ class WindowTest : public QObject {
         controls.WriteProgressPosition(5);
         QCOMPARE(controls.ReadText(Control::在线主机数), Text());
         QCOMPARE(controls.IsChecked(Control::显示在线主机), 0);
+    }
+
+    void ownStatusTextsFit() {
+        // Every text that the program adds to the status line fits it, with a
+        // tenth to spare for a wider CJK font.
+        // Answers nothing, as on a system that allows the program no ICMP socket.
+        testing::ScriptedEcho echo;
+        echo.LackPermission();
+        testing::FixedAddresses none;
+        MainWindow window(echo, none, QtEventPort());
+        WindowControls& controls = window.Controls();
+        QStringList written{window.WidgetOf<QLabel>(Control::在线主机数)->text()};
+        const auto sweep = [&](const char* start, const char* end) {
+            controls.WriteText(Control::起始地址, start);
+            controls.WriteText(Control::终止地址, end);
+            RunSweep(window.Ports());
+            written << window.WidgetOf<QLabel>(Control::在线主机数)->text();
+        };
+        sweep("", "192.0.2.1");
+        sweep("192.0.2.1", "");
+        sweep("192.0.2.1", "192.0.2.2");
+        controls.WriteText(Control::网络地址, "192.0.2.9");
+        controls.WriteText(Control::连通次数, "1");
+        RunPingSeries(window.Ports());
+        written << window.WidgetOf<QLabel>(Control::在线主机数)->text();
+        const QStringList expected{"未能获取本机IP地址。", "起始地址为空，不能进行搜索。",
+                                   "终止地址为空，不能进行搜索。", "无法Ping：本程序无权使用ICMP。",
+                                   "无法Ping：本程序无权使用ICMP。"};
+        QCOMPARE(written, expected);
+        const QLabel* status = window.WidgetOf<QLabel>(Control::在线主机数);
+        for (const QString& text : written) {
+            const int width = status->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(width * 11 <= status->contentsRect().width() * 10,
+                     qPrintable(QStringLiteral("%1: %2 pixels").arg(text).arg(width)));
+        }
+        QCOMPARE(status->toolTip(), QString());
+    }
+
+    void cutStatusTextsShowWhole_data() {
+        // The scan logic's texts with their widest numbers, and one that is
+        // surely too wide.
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"本机IP：255.255.255.255", "开始搜索……", "连接：255.255.255.255……",
+                                 "搜索完成，在线主机数：255。", "搜索完成，此次搜索主机数：255。",
+                                 "已经停止，在线主机数：255。", "已经停止，此次搜索主机数：255。",
+                                 "正在进行Ping操作……", "网络地址为空，不能进行Ping操作。",
+                                 "正在进行Ping操作，当前第100次。", "-_-||  网络主机当前不在线。",
+                                 "完成Ping操作：共100次，平均：99999ms。",
+                                 "连接：一个远远超出状态栏宽度的很长很长很长很长的文字……"}) {
+            QTest::newRow(text) << QString::fromUtf8(text);
+        }
+    }
+
+    void cutStatusTextsShowWhole() {
+        // Texts are shown as written; one cut at the line's edge shows whole
+        // as the tooltip, until a text that fits follows.
+        QFETCH(QString, text);
+        QLabel* status = W().WidgetOf<QLabel>(Control::在线主机数);
+        W().Controls().WriteText(Control::在线主机数, T(text));
+        QCOMPARE(status->text(), text);
+        const int width = status->fontMetrics().horizontalAdvance(text);
+        const bool cut = width > status->contentsRect().width();
+        if (cut) {
+            qInfo("wider than the status line (%d pixels): %s", width, qPrintable(text));
+        }
+        QCOMPARE(status->toolTip(), cut ? text : QString());
+        if (text.contains(QStringLiteral("远远"))) {
+            QVERIFY(cut);
+        }
+        W().Controls().WriteText(Control::在线主机数, "OK");
+        QCOMPARE(status->toolTip(), QString());
+    }
+
+    void statusLineIsReadByItsText() {
+        // Assistive tools read the status line by what it shows, at each step
+        // of a sweep and its summary afterwards, and are told of each new text.
+        // Where the test runs with an accessibility bus, the bridge must come up.
+        const bool busExpected = qEnvironmentVariableIsSet("PELNOR_EXPECT_ACCESSIBILITY");
+        if (busExpected) {
+            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        }
+        QStringList told;
+        StatusNames = &told;
+        const QAccessible::UpdateHandler previous =
+            QAccessible::installUpdateHandler(RecordNameChange);
+        QAccessibleInterface* access =
+            QAccessible::queryAccessibleInterface(W().WidgetOf<QLabel>(Control::在线主机数));
+        QStringList read;
+        for (int probe : {1, 2}) {
+            echo_.During(probe, [&] { read << access->text(QAccessible::Name); });
+        }
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.2");
+        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        read << access->text(QAccessible::Name);
+        QAccessible::installUpdateHandler(previous);
+        StatusNames = nullptr;
+        QCOMPARE(read, (QStringList{"连接：192.0.2.1……", "连接：192.0.2.2……",
+                                    "搜索完成，此次搜索主机数：2。"}));
+        QCOMPARE(access->text(QAccessible::Description), QStringLiteral("在线主机数"));
+        // Qt tells of a label's new caption only while it has no name of its
+        // own, and delivers events only through an active accessibility
+        // bridge, which the offscreen platform lacks.
+        QVERIFY(W().WidgetOf<QLabel>(Control::在线主机数)->accessibleName().isEmpty());
+        if (QAccessible::isActive()) {
+            QCOMPARE(told, (QStringList{"开始搜索……", "连接：192.0.2.1……", "连接：192.0.2.2……",
+                                        "搜索完成，此次搜索主机数：2。"}));
+        } else {
+            QVERIFY(!busExpected);
+            qInfo("no active accessibility bridge: name-changed events not observable here");
+        }
     }
 
     void textsCrossTheEdgeLosslessly() {

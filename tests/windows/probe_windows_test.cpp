@@ -39,9 +39,8 @@ TEST(probe_windows, FirstProbeStartsSocketsAndLoadsTheLibraryOnce) {
     EXPECT_EQ(socketsCount.starts, 2);
     EXPECT_EQ(socketsCount.active, 2);
     EXPECT_TRUE(IcmpLoaded());
-    EXPECT_GE(EchoProbe("127.0.0.1", 2000), 0);
+    EXPECT_EQ(EchoProbeOutcome("127.0.0.1", 2000).failure, ProbeFailure::None);
     EXPECT_EQ(socketsCount.starts, 2);
-    EXPECT_EQ(LastProbeFailure(), ProbeFailure::None);
 }
 
 TEST(probe_windows, FailedStartIsTriedAgainOnTheNextCall) {

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
+#include <algorithm>
 #include <vector>
 
 #include "core/event_pump.h"
@@ -38,7 +39,8 @@ class AboutWindow : public QWidget {
         const layout::ControlSpec& caption = *layout::Find(spec, "标签1");
         auto* label = new QLabel(FromUtf8(caption.text), this);
         label->setObjectName(FromUtf8(layout::NameOf(caption)));
-        label->setAccessibleName(label->text());
+        // read by its caption, as the main window's labels are
+        label->setAccessibleDescription(label->objectName());
         label->setGeometry(PlaceOf(caption));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -75,13 +77,17 @@ class AboutWindow : public QWidget {
             if (window == this || window->parentWidget() != nullptr || !window->isVisible()) {
                 continue;
             }
-            disabled_.push_back({window, window->isEnabled()});
+            disabled_.push_back({window, window->isEnabled(), window->focusWidget()});
             window->setEnabled(false);
         }
         qApp->installEventFilter(this);
     }
 
     void BringToFront() {
+        // A window manager may have let the user minimise it.
+        if (isMinimized()) {
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        }
         raise();
         activateWindow();
     }
@@ -108,6 +114,15 @@ class AboutWindow : public QWidget {
             case QEvent::WindowActivate:
                 if (BelongsToDisabledWindow(watched)) {
                     BringToFront();
+                }
+                break;
+            case QEvent::Close:
+                // The user's close request to a window that takes no input
+                // now: this window comes first.
+                if (event->spontaneous() && IsDisabledWindow(watched)) {
+                    event->ignore();
+                    BringToFront();
+                    return true;
                 }
                 break;
             default:
@@ -139,6 +154,7 @@ class AboutWindow : public QWidget {
     struct Remembered {
         QPointer<QWidget> window;
         bool wasEnabled;
+        QPointer<QWidget> focus;
     };
 
     static Qt::WindowFlags WindowFlags() {
@@ -173,10 +189,22 @@ class AboutWindow : public QWidget {
         return false;
     }
 
+    bool IsDisabledWindow(const QObject* watched) const {
+        return std::any_of(disabled_.begin(), disabled_.end(), [watched](const Remembered& entry) {
+            return entry.window != nullptr && entry.window == watched;
+        });
+    }
+
     void RestoreWindows() {
         for (const Remembered& entry : disabled_) {
-            if (entry.window != nullptr) {
-                entry.window->setEnabled(entry.wasEnabled);
+            if (entry.window == nullptr) {
+                continue;
+            }
+            entry.window->setEnabled(entry.wasEnabled);
+            // Enabling it again would give the focus to its first control;
+            // it goes back where it was, and shows once the window is active.
+            if (entry.focus != nullptr && entry.focus->isEnabled()) {
+                entry.focus->setFocus(Qt::OtherFocusReason);
             }
         }
         disabled_.clear();

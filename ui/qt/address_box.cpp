@@ -1,6 +1,7 @@
 #include "ui/qt/address_box.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -9,12 +10,33 @@
 #include <QRegularExpressionValidator>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 namespace pelnor {
 namespace {
 
 constexpr int FieldDigits = 3;
 constexpr int FieldMaximum = 255;
+
+// Four decimal values of 0 to 255 joined by dots, blanks allowed at both ends
+// and nowhere else.
+std::optional<AddressFields> DottedAddress(const QString& text) {
+    static const QRegularExpression dotted(
+        QStringLiteral("^\\s*([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\s*$"));
+    const QRegularExpressionMatch match = dotted.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    AddressFields fields;
+    for (int i = 0; i < 4; ++i) {
+        const int value = match.capturedView(i + 1).toInt();
+        if (value > FieldMaximum) {
+            return std::nullopt;
+        }
+        fields[static_cast<std::size_t>(i)] = value;
+    }
+    return fields;
+}
 
 }  // namespace
 
@@ -40,7 +62,21 @@ void AddressField::Normalise() {
     }
 }
 
+bool AddressField::PasteAddress() {
+    const std::optional<AddressFields> address =
+        DottedAddress(QGuiApplication::clipboard()->text());
+    if (!address) {
+        return false;
+    }
+    box_.SetFields(*address);
+    box_.FocusField(3, true, false);
+    return true;
+}
+
 void AddressField::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste) && PasteAddress()) {
+        return;
+    }
     const Qt::KeyboardModifiers held =
         event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QString typed = event->text();

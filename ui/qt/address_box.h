@@ -31,6 +31,10 @@ class AddressField : public QLineEdit {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    // Fills the whole box from a dotted address on the clipboard; false for
+    // any other text, which the field's own rules then take.
+    bool PasteAddress();
+
     AddressBox& box_;
     int index_;
 };

@@ -121,6 +121,33 @@ void DrawBox(QPainter* painter, const QRect& rect, QColor colour) {
     painter->restore();
 }
 
+// The focus cue of Windows buttons: every other pixel of a one-pixel
+// rectangle along the inside of rect, starting at its top-left corner.
+void DrawFocusDots(QPainter* painter, const QRect& rect, QColor colour) {
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    QPolygon dots;
+    const auto dot = [&](int x, int y) {
+        if ((x - rect.left() + y - rect.top()) % 2 == 0) {
+            dots << QPoint(x, y);
+        }
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        dot(x, rect.top());
+        dot(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        dot(rect.left(), y);
+        dot(rect.right(), y);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(colour);
+    painter->drawPoints(dots);
+    painter->restore();
+}
+
 class SkinStyle : public QProxyStyle {
   public:
     SkinStyle(QColor frame, QStyle* base) : QProxyStyle(base), frame_(frame) {}
@@ -176,6 +203,12 @@ class SkinStyle : public QProxyStyle {
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
+        if (element == CE_PushButton && KindOf(widget) == Kind::Button) {
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+                DrawPushButton(painter, *button, widget);
+                return;
+            }
+        }
         if (element == CE_ShapedFrame && KindOf(widget) == Kind::Edit) {
             // the frame of a several-line edit box
             DrawEditFrame(painter, option->rect, option->state, option->palette,
@@ -220,6 +253,22 @@ class SkinStyle : public QProxyStyle {
   private:
     QColor FrameColour(State state, const QPalette& palette) const {
         return (state & State_Enabled) ? frame_ : Darkened(ButtonFace(palette), 32);
+    }
+
+    // The base style's button without its focus look, which shows only after
+    // keyboard use if at all; the dotted cue shows whenever the button has
+    // the focus.
+    void DrawPushButton(QPainter* painter, const QStyleOptionButton& option,
+                        const QWidget* widget) const {
+        QStyleOptionButton plain = option;
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(CE_PushButton, &plain, painter, widget);
+        if (option.state & State_HasFocus) {
+            constexpr int FocusInset = 3;
+            DrawFocusDots(painter,
+                          option.rect.adjusted(FocusInset, FocusInset, -FocusInset, -FocusInset),
+                          option.palette.color(QPalette::ButtonText));
+        }
     }
 
     // The gradient face of a button, an arrow button or a check box.

@@ -28,6 +28,14 @@
 namespace pelnor {
 namespace {
 
+// No accessible name of its own: Qt then reads the current caption and tells
+// assistive tools of each new one. The control's name goes into the
+// description.
+void NameLabelForAssistiveTools(QLabel& label) {
+    label.setAccessibleName(QString());
+    label.setAccessibleDescription(label.objectName());
+}
+
 QLabel* MakeLabel(const layout::ControlSpec& spec) {
     auto* label = layout::Has(spec, layout::EtchedText) ? new EtchedLabel(FromUtf8(spec.text))
                                                         : new QLabel(FromUtf8(spec.text));
@@ -106,6 +114,12 @@ QWidget* MakeWidget(const layout::ControlSpec& spec) {
             break;
     }
     return new QWidget;
+}
+
+// A key that would put a character into an edit box. With Alt held keys are
+// commands, never text.
+bool TypesText(const QKeyEvent& key) {
+    return !key.text().isEmpty() && key.text().at(0) >= QChar(32);
 }
 
 }  // namespace
@@ -214,13 +228,14 @@ void MainWindow::BuildControls() {
         if (!spec.font.face.empty()) {
             widget->setFont(SimSunFont(spec.font.pixelHeight));
         }
-        // The controls without a caption of their own; the status line too,
-        // whose caption changes all the time.
-        const bool named =
-            spec.kind == layout::Kind::HostList || spec.kind == layout::Kind::ProgressBar ||
-            spec.kind == layout::Kind::PictureButton || spec.control == Control::在线主机数;
+        // The controls without a caption of their own.
+        const bool named = spec.kind == layout::Kind::HostList ||
+                           spec.kind == layout::Kind::ProgressBar ||
+                           spec.kind == layout::Kind::PictureButton;
         if (named) {
             widget->setAccessibleName(widget->objectName());
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            NameLabelForAssistiveTools(*label);
         }
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             PlaceEdit(edit, PlaceOf(spec));
@@ -297,7 +312,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers held = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier |
                                                            Qt::ShiftModifier | Qt::MetaModifier);
-    return held == Qt::AltModifier && PressAccessKey(key->key());
+    if (held == Qt::AltModifier && PressAccessKey(key->key())) {
+        return true;
+    }
+    return (held & Qt::AltModifier) && TypesText(*key);
 }
 
 bool MainWindow::PressAccessKey(int key) {

@@ -12,6 +12,16 @@
 #include "ui/qt/qt_text.h"
 
 namespace pelnor {
+namespace {
+
+// A caption cut at the label's edge shows whole as the label's tooltip.
+void ShowWholeTextWhenCut(QLabel& label) {
+    const bool cut =
+        label.fontMetrics().horizontalAdvance(label.text()) > label.contentsRect().width();
+    label.setToolTip(cut ? label.text() : QString());
+}
+
+}  // namespace
 
 QtWindowControls::QtWindowControls(MainWindow* window) : window_(window) {}
 
@@ -50,6 +60,7 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
         edit->WriteContent(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(ToQString(text));
+        ShowWholeTextWhenCut(*label);
         // The long loops block right after writing the status: show it now,
         // or with the next frame while they run.
         window->Frames().PaintIfDue();

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Lists the tests that CTest skipped, each with the reason that its output
+# gives, from CTest's JUnit reports. Usage: scripts/skipped_tests.sh REPORT.xml...
+set -euo pipefail
+
+reports=()
+for report in "$@"; do
+  [ -f "$report" ] && reports+=("$report")
+done
+[ ${#reports[@]} -gt 0 ] || exit 0
+awk '
+  function unescape(s) {
+    gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
+    gsub(/&apos;/, "\047", s); gsub(/&amp;/, "\\&", s)
+    return s
+  }
+  function add(why) {
+    if (why != "" && index(reason "; ", why "; ") == 0) reason = reason == "" ? why : reason "; " why
+  }
+  /<testcase / {
+    name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+    skipped = $0 ~ /status="notrun"/; reason = ""; last = ""; afterGtest = 0
+  }
+  /<skipped message="/ { fallback = $0; sub(/.*message="/, "", fallback); sub(/".*/, "", fallback) }
+  /<system-out>/ { inside = 1; sub(/.*<system-out>/, "") }
+  inside {
+    done = sub(/<\/system-out>.*/, "")
+    line = unescape($0)
+    if (afterGtest && line != "") {
+      # GoogleTest: the message follows "file:line: Skipped".
+      afterGtest = 0
+      add(line ~ /^\[  SKIPPED \]/ ? "no reason given" : line)
+    } else if (line ~ /: Skipped$/) {
+      afterGtest = 1
+    } else if (match(line, /SKIPPED: /)) {
+      add(substr(line, RSTART + RLENGTH))
+    } else if (line ~ /^SKIP   : /) {
+      # Qt Test: "SKIP   : Class::function(tag) reason".
+      sub(/^SKIP   : [^ ]*\) /, "", line); add(line)
+    }
+    if (line != "") last = line
+    if (done) inside = 0
+  }
+  /<\/testcase>/ && skipped {
+    if (reason == "") reason = fallback (last != "" ? ": " last : "")
+    list[++count] = "  " name ": " reason
+  }
+  END {
+    if (count == 0) { print "No test was skipped."; exit }
+    print count " test(s) skipped:"
+    for (i = 1; i <= count; ++i) print list[i]
+  }
+' "${reports[@]}"

@@ -234,6 +234,10 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events) {
     return window;
 }
 
+WindowControls& MainWindowControls() {
+    return *state.controls;
+}
+
 UINT SkinSchemeMessage() {
     static const UINT message = RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
     return message;

@@ -18,6 +18,9 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events);
 // process try every scheme.
 UINT SkinSchemeMessage();
 
+// WindowControls on the open main window.
+WindowControls& MainWindowControls();
+
 // From now on the main window's destruction, the end of the program's last
 // window, posts the quit request.
 void MarkMainLoopStarted();

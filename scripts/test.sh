@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds Pelnor and runs every test. Usage: scripts/test.sh [--sanitize] [ctest arguments...]
+# Without --sanitize it also cross-builds the Windows preset and runs its tests
+# under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +11,25 @@ if [ "${1:-}" = "--sanitize" ]; then
   shift
 fi
 
-scripts/deps.sh
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)"
+windows=()
+[ "$preset" = default ] && windows=(windows)
+
+if [ ${#windows[@]} -gt 0 ]; then
+  scripts/deps.sh g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth
+else
+  scripts/deps.sh
+fi
+for build in "${windows[@]}" "$preset"; do
+  cmake --preset "$build" >/dev/null
+  cmake --build --preset "$build" -j "$(nproc)"
+done
+
+if [ ${#windows[@]} -gt 0 ]; then
+  # One start makes the prefix, so that the tests do not race to create it.
+  if why=$(scripts/wine-run.sh build-windows/wine-prefix wineboot --init 2>&1); then
+    ctest --preset windows -j "$(nproc)" "$@"
+  else
+    echo "SKIPPED: the Windows tests: wine cannot run here: $why"
+  fi
+fi
 ctest --preset "$preset" -j "$(nproc)" "$@"

@@ -1,0 +1,18 @@
+// The Win32 side of the event pump: the handling that every message gets, in
+// the pump and in the window's own message loops.
+#pragma once
+
+#include <windows.h>
+
+namespace pelnor {
+
+// The windows' own look at a message before it is translated and dispatched
+// (accelerators, dialog keys); true when it took the message. The Win32
+// frontend installs it; without one every message is dispatched.
+using MessagePreprocessing = bool (*)(MSG& message);
+void SetMessagePreprocessing(MessagePreprocessing preprocessing);
+
+// Offers the message to the preprocessing, else translates and dispatches it.
+void HandleMessage(MSG& message);
+
+}  // namespace pelnor

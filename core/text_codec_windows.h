@@ -1,0 +1,21 @@
+// The program's texts at the edge of a Win32 window: code page 936 to and from
+// UTF-16, with the code page named, so that the texts come out the same on a
+// Windows of any language, whatever its ANSI code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/values.h"
+
+namespace pelnor {
+
+inline constexpr unsigned int TextCodePage = 936;
+
+// A byte that starts no character of the code page becomes U+30FB, as the
+// system's own conversion gives it; U+0000 is dropped.
+std::wstring TextToWide(std::string_view text);
+// A character that the code page lacks becomes "?"; U+0000 is dropped.
+Text WideToText(std::wstring_view wide);
+
+}  // namespace pelnor

@@ -1,0 +1,116 @@
+// EchoProbe through the ICMP echo functions of icmp.dll, loaded at run time.
+#include <winsock2.h>
+// winsock2.h first: windows.h would bring in the old winsock.h.
+#include <ipexport.h>
+#include <windows.h>
+
+#include <cstddef>
+#include <mutex>
+
+#include "probe/echo_probe.h"
+#include "probe/sockets_windows.h"
+
+namespace pelnor {
+namespace {
+
+using IcmpCreateFileCall = HANDLE(WINAPI*)();
+using IcmpSendEchoCall = DWORD(WINAPI*)(HANDLE, IPAddr, LPVOID, WORD, PIP_OPTION_INFORMATION,
+                                        LPVOID, DWORD, DWORD);
+using IcmpCloseHandleCall = BOOL(WINAPI*)(HANDLE);
+
+constexpr unsigned short ProbeSocketsVersion = 0x0101;
+
+// One reply record without data, and behind it room for what an ICMP error
+// brings back: the quoted IP header (up to 60 bytes with options) and the 8
+// bytes of the request it quotes, plus the IO_STATUS_BLOCK that Windows keeps
+// in the buffer. With only 8 bytes behind the record, wine drops a router's
+// "unreachable" (no record, status 11010) instead of returning it.
+constexpr std::size_t EchoReplyBufferSize = sizeof(ICMP_ECHO_REPLY) + 60 + 8 + 2 * sizeof(void*);
+
+// All that the probe keeps between calls; one per process.
+class EchoProbeState {
+  public:
+    virtual ~EchoProbeState() {
+        if (echoLibrary != nullptr) {
+            FreeLibrary(echoLibrary);
+        }
+        if (socketsStarted == 1) {
+            detail::SocketsCleanup();
+        }
+    }
+
+    std::int32_t socketsStarted = 0;
+    HMODULE echoLibrary = nullptr;
+};
+
+EchoProbeState state;
+// Only the start changes the state; the lock lets concurrent callers share it.
+std::mutex startLock;
+
+// Starts Windows Sockets and loads icmp.dll on the first call that can; the
+// library, or nullptr when it cannot be had.
+HMODULE EchoLibrary() {
+    const std::lock_guard<std::mutex> hold(startLock);
+    if (state.socketsStarted == 0) {
+        if (detail::SocketsStartup(ProbeSocketsVersion) != 0) {
+            state.echoLibrary = nullptr;
+            return nullptr;
+        }
+        state.socketsStarted = 1;
+        state.echoLibrary = LoadLibraryA("icmp.dll");
+    }
+    return state.echoLibrary;
+}
+
+template <typename Call>
+Call EntryPoint(HMODULE library, const char* name) {
+    // Through void (*)(), which converts to every function type without a
+    // cast-function-type warning.
+    return reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
+}
+
+}  // namespace
+
+std::int32_t EchoProbe(std::string_view hostText, std::int32_t timeoutMs) {
+    const HMODULE library = EchoLibrary();
+    if (library == nullptr) {
+        return -1;
+    }
+    const auto createFile = EntryPoint<IcmpCreateFileCall>(library, "IcmpCreateFile");
+    const auto sendEcho = EntryPoint<IcmpSendEchoCall>(library, "IcmpSendEcho");
+    const auto closeHandle = EntryPoint<IcmpCloseHandleCall>(library, "IcmpCloseHandle");
+    if (createFile == nullptr || sendEcho == nullptr || closeHandle == nullptr) {
+        return -1;
+    }
+
+    // The texts hold no zero byte; the calls want one at the end.
+    const std::string host(hostText);
+    unsigned long address = inet_addr(host.c_str());
+    if (address == INADDR_NONE) {
+        const hostent* const found = gethostbyname(host.c_str());
+        if (found == nullptr || found->h_addrtype != AF_INET || found->h_addr_list[0] == nullptr) {
+            return -1;
+        }
+        address = reinterpret_cast<const in_addr*>(found->h_addr_list[0])->s_addr;
+    }
+
+    const HANDLE echo = createFile();
+    alignas(ICMP_ECHO_REPLY) unsigned char buffer[EchoReplyBufferSize];
+    auto* const reply = reinterpret_cast<ICMP_ECHO_REPLY*>(buffer);
+    reply->RoundTripTime = static_cast<ULONG>(-1);
+    const DWORD records =
+        sendEcho(echo, static_cast<IPAddr>(address), nullptr, 0, nullptr, buffer, sizeof buffer,
+                 static_cast<DWORD>(timeoutMs < 0 ? 0 : timeoutMs));
+    closeHandle(echo);
+    if (records == 0) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(reply->RoundTripTime);
+}
+
+// Windows needs no privilege for icmp.dll: a -1 never means "not allowed".
+ProbeFailure LastProbeFailure() {
+    return ProbeFailure::None;
+}
+
+}  // namespace pelnor

@@ -1,0 +1,347 @@
+// The Windows probe under wine against the namespace lab. Under wine the echo
+// requests leave from wine's service process (winedevice.exe) of the prefix's
+// wineserver, not from the program: every session therefore ends the prefix's
+// wineserver, starts wine inside the scan namespace, and checks that the
+// prefix's wine processes live there before the first probe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/lab/lab.h"
+
+namespace pelnor {
+namespace {
+
+using lab::HostAddress;
+using lab::Lab;
+using Clock = std::chrono::steady_clock;
+
+constexpr int AnsweringHosts = 8;
+const std::string LiveHost = HostAddress(1);
+const std::string SilentHost = HostAddress(20);
+// Only these names resolve inside the session; nothing asks a DNS server.
+const std::string HostsFile = "127.0.0.1 localhost\n" + HostAddress(2) + " lab-host\n";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Ends the prefix's wineserver, wherever it runs, and waits until it is gone.
+void EndWineserver() {
+    const std::string prefix = "WINEPREFIX=" + std::string(PELNOR_WINE_LAB_PREFIX) + " ";
+    std::system((prefix + "wineserver -k >/dev/null 2>&1; " + prefix + "wineserver -w").c_str());
+}
+
+// The driver program under wine, inside the scan namespace.
+class WineSession {
+  public:
+    static std::unique_ptr<WineSession> Start(const Lab& lab, std::string* error) {
+        std::unique_ptr<WineSession> session(new WineSession());
+        if (!session->Run(lab, error)) {
+            return nullptr;
+        }
+        return session;
+    }
+
+    ~WineSession() {
+        if (toDriver_ >= 0) {
+            close(toDriver_);
+        }
+        if (child_ > 0) {
+            int status = 0;
+            waitpid(child_, &status, 0);
+        }
+        if (fromDriver_ >= 0) {
+            close(fromDriver_);
+        }
+        EndWineserver();
+    }
+
+    // One order, its answer up to the line "end" when several lines come.
+    std::string Order(const std::string& line, bool untilEnd = false) {
+        const std::string text = line + "\n";
+        if (write(toDriver_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            return "write failed";
+        }
+        std::string answer;
+        for (;;) {
+            std::string next;
+            if (!ReadLine(next, 60000)) {
+                return answer + "(no answer)";
+            }
+            if (!untilEnd || next == "end") {
+                return answer + next;
+            }
+            answer += next + "\n";
+        }
+    }
+
+    struct Timed {
+        int result = -2;
+        long long elapsedMs = -1;
+    };
+    Timed Probe(const std::string& host, int timeoutMs) {
+        Timed timed;
+        std::istringstream(Order("probe\t" + host + "\t" + std::to_string(timeoutMs))) >>
+            timed.result >> timed.elapsedMs;
+        return timed;
+    }
+
+  private:
+    WineSession() = default;
+
+    bool Run(const Lab& lab, std::string* error) {
+        if (!std::filesystem::exists(PELNOR_WINDOWS_DRIVER)) {
+            *error = "no Windows build: " PELNOR_WINDOWS_DRIVER;
+            return false;
+        }
+        EndWineserver();
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            *error = "pipe failed";
+            return false;
+        }
+        const int scanFd = lab.NamespaceFd(lab::Ns::Scan);
+        child_ = fork();
+        if (child_ == 0) {
+            if (setns(scanFd, CLONE_NEWNET) != 0 || !lab::UseOwnHostsFile(HostsFile)) {
+                _exit(126);
+            }
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execl(PELNOR_WINE_RUN, PELNOR_WINE_RUN, PELNOR_WINE_LAB_PREFIX, PELNOR_WINDOWS_DRIVER,
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        toDriver_ = in[1];
+        fromDriver_ = out[0];
+        if (child_ < 0) {
+            *error = "fork failed";
+            return false;
+        }
+        // A fresh prefix is made on the first start, which takes a while.
+        std::string line;
+        if (!ReadLine(line, 120000) || line != "ready") {
+            *error = "the driver did not start under wine: " + line;
+            return false;
+        }
+        return InLab(lab, error);
+    }
+
+    // Every process of the prefix (wineserver, services, winedevice.exe) lives
+    // in the scan namespace, and winedevice.exe, which sends the requests, is
+    // among them.
+    static bool InLab(const Lab& lab, std::string* error) {
+        struct stat scan {};
+        fstat(lab.NamespaceFd(lab::Ns::Scan), &scan);
+        const std::string marker = std::string("WINEPREFIX=") + PELNOR_WINE_LAB_PREFIX;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            bool device = false;
+            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+                const std::string pid = entry.path().filename();
+                if (pid.find_first_not_of("0123456789") != std::string::npos) {
+                    continue;
+                }
+                const std::string environ = ReadAll("/proc/" + pid + "/environ");
+                if (environ.find(marker + '\0') == std::string::npos) {
+                    continue;
+                }
+                struct stat net {};
+                if (stat(("/proc/" + pid + "/ns/net").c_str(), &net) != 0) {
+                    continue;  // gone meanwhile
+                }
+                const std::string command = ReadAll("/proc/" + pid + "/cmdline");
+                if (net.st_ino != scan.st_ino || net.st_dev != scan.st_dev) {
+                    *error = "wine process " + pid + " is outside the lab: " + command;
+                    return false;
+                }
+                device = device || command.find("winedevice.exe") != std::string::npos;
+            }
+            if (device) {
+                return true;
+            }
+            if (Clock::now() > deadline) {
+                *error = "no winedevice.exe of the prefix found";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    bool ReadLine(std::string& line, int timeoutMs) {
+        line.clear();
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const auto end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r') {
+                    line.pop_back();
+                }
+                return true;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
+            pollfd wait{fromDriver_, POLLIN, 0};
+            if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) {
+                return false;
+            }
+            char chunk[4096];
+            const ssize_t got = read(fromDriver_, chunk, sizeof chunk);
+            if (got <= 0) {
+                return false;
+            }
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+        }
+    }
+
+    pid_t child_ = -1;
+    int toDriver_ = -1;
+    int fromDriver_ = -1;
+    std::string buffer_;
+};
+
+class WineLab : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (auto why = Lab::Available()) {
+            GTEST_SKIP() << *why;
+        }
+        std::string error;
+        lab_ = Lab::Create({AnsweringHosts}, &error);
+        ASSERT_TRUE(lab_) << error;
+        wine_ = WineSession::Start(*lab_, &error);
+        ASSERT_TRUE(wine_) << error;
+    }
+    void TearDown() override { wine_.reset(); }
+
+    std::unique_ptr<Lab> lab_;
+    std::unique_ptr<WineSession> wine_;
+};
+
+TEST_F(WineLab, LoopbackAndLiveHostAnswer) {
+    for (const std::string host : {"127.0.0.1", "localhost", LiveHost.c_str(), "lab-host"}) {
+        const WineSession::Timed probe = wine_->Probe(host, 2000);
+        EXPECT_GE(probe.result, 0) << host;
+        EXPECT_LT(probe.result, 500) << host;
+        EXPECT_LT(probe.elapsedMs, 1000) << host;
+    }
+}
+
+TEST_F(WineLab, SilentHostGivesMinusOneAfterTheTimeout) {
+    const WineSession::Timed probe = wine_->Probe(SilentHost, 1000);
+    EXPECT_EQ(probe.result, -1);
+    EXPECT_GE(probe.elapsedMs, 950);
+    EXPECT_LT(probe.elapsedMs, 3000);
+}
+
+TEST_F(WineLab, TimeoutZeroIsHandedOn) {
+    // Wine 8 still returns an answer that comes within a few milliseconds
+    // (loopback and the lab's hosts do), and gives up on a silent host at once.
+    for (const std::string host : {"127.0.0.1", LiveHost.c_str()}) {
+        const WineSession::Timed probe = wine_->Probe(host, 0);
+        std::printf("timeout 0, %s: %d after %lld ms\n", host.c_str(), probe.result,
+                    probe.elapsedMs);
+        EXPECT_LT(probe.elapsedMs, 500) << host;
+    }
+    const WineSession::Timed silent = wine_->Probe(SilentHost, 0);
+    EXPECT_EQ(silent.result, -1);
+    EXPECT_LT(silent.elapsedMs, 500);
+}
+
+TEST_F(WineLab, RouterUnreachableCountsAsAnswer) {
+    const WineSession::Timed probe = wine_->Probe(lab::UnreachableAddress(1), 3000);
+    EXPECT_GE(probe.result, 0);
+    EXPECT_LT(probe.elapsedMs, 2000);
+}
+
+TEST_F(WineLab, UnresolvableTextSendsNothing) {
+    for (const std::string host : {"no-such-host.invalid", "10.77.0.300"}) {
+        const std::uint64_t sent = lab_->ScanTxPackets();
+        const WineSession::Timed probe = wine_->Probe(host, 3000);
+        EXPECT_EQ(probe.result, -1) << host;
+        EXPECT_LT(probe.elapsedMs, 1000) << host;
+        EXPECT_EQ(lab_->ScanTxPackets(), sent) << host;
+    }
+}
+
+TEST_F(WineLab, EmptyTextProbesTheLocalHost) {
+    // gethostbyname("") gives the local host, which answers.
+    const WineSession::Timed probe = wine_->Probe("", 2000);
+    EXPECT_GE(probe.result, 0);
+}
+
+TEST_F(WineLab, InetAddrForms) {
+    // The forms that Windows' inet_addr takes besides four decimal parts; wine
+    // 8 takes them too. Each one names the live host.
+    for (const char* form : {"10.0115.0.01", "0x0a.0x4d.0.0x1", "10.77.1", "172818433"}) {
+        EXPECT_EQ(wine_->Order(std::string("address\t") + form), LiveHost) << form;
+        EXPECT_GE(wine_->Probe(form, 2000).result, 0) << form;
+    }
+}
+
+TEST_F(WineLab, TwoThreadsProbeIndependently) {
+    std::istringstream answer(wine_->Order("pair\t" + LiveHost + "\t" + SilentHost + "\t1000"));
+    int live = -2, silent = -2;
+    long long liveMs = -1, silentMs = -1;
+    answer >> live >> liveMs >> silent >> silentMs;
+    EXPECT_GE(live, 0);
+    EXPECT_LT(liveMs, 800);
+    EXPECT_EQ(silent, -1);
+    EXPECT_GE(silentMs, 950);
+
+    std::istringstream both(
+        wine_->Order("pair\t" + HostAddress(3) + "\t" + HostAddress(4) + "\t2000"));
+    both >> live >> liveMs >> silent >> silentMs;
+    EXPECT_GE(live, 0);
+    EXPECT_GE(silent, 0);
+}
+
+TEST_F(WineLab, SweepThroughTheScanLogic) {
+    const std::string answer = wine_->Order(
+        "sweep\t" + HostAddress(7) + "\t" + HostAddress(10) + "\t300", /*untilEnd=*/true);
+    std::istringstream lines(answer);
+    std::string status;
+    std::getline(lines, status);
+    EXPECT_EQ(status, "搜索完成，此次搜索主机数：4。");
+    for (int last = 7; last <= 10; ++last) {
+        std::string address, time;
+        int icon = -2;
+        lines >> address >> icon >> time;
+        EXPECT_EQ(address, HostAddress(last));
+        const bool answers = last <= AnsweringHosts;
+        EXPECT_EQ(icon, answers ? 0 : 1) << address;
+        if (answers) {
+            EXPECT_GE(std::stoi(time), 0) << address;
+        } else {
+            EXPECT_EQ(time, "-1") << address;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelnor

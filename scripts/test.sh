@@ -15,7 +15,7 @@ windows=()
 [ "$preset" = default ] && windows=(windows)
 
 if [ ${#windows[@]} -gt 0 ]; then
-  scripts/deps.sh g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth
+  scripts/deps.sh g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth nsis unzip
 else
   scripts/deps.sh
 fi

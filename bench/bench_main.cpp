@@ -27,10 +27,11 @@
 #include "bench/lab_guard.h"
 #include "bench/support.h"
 #include "probe/echo_probe.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
 #include "tests/faults/hostile_lab.h"
 #include "tests/lab/lab.h"
+#include "ui/headless/headless_window.h"
+#include "ui/qt/qt_event_port.h"
 
 // Counts every allocation through operator new, to show what the probe path
 // and the scan loop allocate.
@@ -160,7 +161,7 @@ SweepRun HeadlessSweep(EchoPort& echo, const std::string& prefix, int delayMs) {
     window.WriteText(Control::终止地址, bench::Address(prefix, Hosts));
     window.TypeText(Control::延迟, std::to_string(delayMs));
     window.SetChecked(false);
-    const ScanPorts ports{window, echo, SystemAddressPort(), SystemEventPort()};
+    const ScanPorts ports{window, echo, SystemAddressPort(), QtEventPort()};
     SweepRun run;
     const std::uint64_t before = allocations.load(std::memory_order_relaxed);
     const std::int64_t start = NowNs();
@@ -391,7 +392,133 @@ std::string ReadFirstLine(const std::string& path, const std::string& key) {
     return "unknown";
 }
 
-int Run(const std::string& outPath, const std::string& self) {
+// Where the real window is swept: the offscreen platform, and an X server
+// given by bench/run.sh, once plain and once with the accessibility bus.
+struct WindowPlatform {
+    std::string name;
+    double targetMs = 0;
+    bool accessible = false;
+    // The environment of the window process; empty when it cannot run here.
+    std::vector<std::string> environment;
+};
+
+std::vector<WindowPlatform> WindowPlatforms() {
+    const char* display = std::getenv("PELNOR_BENCH_DISPLAY");
+    const char* bus = std::getenv("PELNOR_BENCH_A11Y_BUS");
+    std::vector<WindowPlatform> platforms = {
+        {"offscreen", 0.1, false, {"QT_QPA_PLATFORM=offscreen"}},
+        {"Xvfb", 0.1, false, {}},
+        {"Xvfb, accessibility on", 0.25, true, {}}};
+    if (display != nullptr && *display != 0) {
+        platforms[1].environment = {"QT_QPA_PLATFORM=xcb", std::string("DISPLAY=") + display};
+        if (bus != nullptr && *bus != 0) {
+            platforms[2].environment = platforms[1].environment;
+            platforms[2].environment.insert(platforms[2].environment.end(),
+                                            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+                                             std::string("DBUS_SESSION_BUS_ADDRESS=") + bus});
+        }
+    }
+    return platforms;
+}
+
+struct WindowRun {
+    std::string platform;
+    double targetMs = 0;
+    bool measured = false;
+    std::vector<double> perRow{}, walls{}, floors{};
+    long hwm = -1, rss = -1;
+    bool allAnswered = true;
+};
+
+WindowRun MeasureWindow(const lab::Lab& lab, const WindowPlatform& platform) {
+    WindowRun result{.platform = platform.name, .targetMs = platform.targetMs};
+    if (platform.environment.empty()) {
+        return result;
+    }
+    // The window sees only the platform's variables of these, whatever the
+    // caller's environment holds.
+    std::vector<std::string> argv = {"/usr/bin/env",
+                                     "-u",
+                                     "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
+                                     "-u",
+                                     "DBUS_SESSION_BUS_ADDRESS",
+                                     "-u",
+                                     "DISPLAY"};
+    argv.insert(argv.end(), platform.environment.begin(), platform.environment.end());
+    // PELNOR_BENCH_WINDOW_WRAP runs the window under a profiler, e.g.
+    // "perf record -g -o /tmp/window.perf".
+    if (const char* wrap = std::getenv("PELNOR_BENCH_WINDOW_WRAP")) {
+        std::istringstream words(wrap);
+        for (std::string word; words >> word;) {
+            argv.push_back(word);
+        }
+    }
+    argv.insert(argv.end(), {PELNOR_BENCH_WINDOW, AnsweringPrefix, std::to_string(WindowReps)});
+    const lab::RunResult run = lab.ExecIn(lab::Ns::Scan, argv);
+    const auto values = ParseLines(run.output);
+    const auto sweeps = values.find("sweep");
+    if (run.exitCode != 0 || sweeps == values.end() || values.count("hwm_kib") == 0) {
+        Fail("the window benchmark failed on " + platform.name + ":\n" + run.output);
+    }
+    for (std::size_t i = 0; i + 4 <= sweeps->second.size(); i += 4) {
+        const double floor = static_cast<double>(sweeps->second[i]) / 1e6;
+        const double wall = static_cast<double>(sweeps->second[i + 1]) / 1e6;
+        result.allAnswered =
+            result.allAnswered && sweeps->second[i + 2] == Hosts && sweeps->second[i + 3] == Hosts;
+        result.floors.push_back(floor);
+        result.walls.push_back(wall);
+        result.perRow.push_back((wall - floor) / Hosts);
+    }
+    const bool accessible = values.count("accessible") != 0 && values.at("accessible").front() == 1;
+    if (accessible != platform.accessible) {
+        Fail("the window's accessibility on " + platform.name + " was " +
+             (accessible ? "on" : "off") + ":\n" + run.output);
+    }
+    result.hwm = static_cast<long>(values.at("hwm_kib").front());
+    result.rss = static_cast<long>(values.at("rss_kib").front());
+    result.measured = true;
+    return result;
+}
+
+struct Figures {
+    Overhead headless, headlessRaw;
+    SweepRun counted;
+    std::uint64_t probeAllocations = 0;
+    std::vector<double> silentRatios, lateness;
+    int silentRows = 0, silentAnswered = 0;
+    double silentWallMs = 0;
+    double referenceSilentRatio = 0;
+    std::vector<PeerRow> peers;
+    // The offscreen platform first.
+    std::vector<WindowRun> windows;
+    std::vector<double> toShow, toPaint;
+    bool straced = false;
+    std::map<std::string, double> syscalls;
+    std::vector<RttRow> rtts;
+};
+
+// The window's rows of the figures table, next to the headless figure above them.
+std::string WindowRows(const Figures& f) {
+    std::ostringstream rows;
+    for (const WindowRun& window : f.windows) {
+        rows << "| per-row overhead, real window, " << window.platform
+             << " | the same sweep through the real main window, started by clicking 搜索, "
+             << WindowReps << " sweeps | ";
+        if (!window.measured) {
+            rows << "not measured: bench/run.sh gives the X server | ≤ "
+                 << Fixed(window.targetMs, 2) << " ms | |\n";
+            continue;
+        }
+        const double perRowMs = Median(window.perRow);
+        rows << Fixed(perRowMs * 1000, 1) << " µs per row (sweep " << Fixed(Median(window.walls), 2)
+             << " ms, floor " << Fixed(Median(window.floors), 2) << " ms) | ≤ "
+             << Fixed(window.targetMs, 2) << " ms | "
+             << Verdict(perRowMs <= window.targetMs && window.allAnswered) << " |\n";
+    }
+    return rows.str();
+}
+
+Figures Measure(const std::string& self) {
     if (auto why = lab::Lab::Available()) {
         Fail("no lab here: " + *why);
     }
@@ -492,38 +619,10 @@ int Run(const std::string& outPath, const std::string& self) {
         peers.push_back(row);
     }
 
-    Progress("sweeps through the real window");
-    std::vector<double> windowPerRow, windowWalls, windowFloors;
-    long windowHwm = -1, windowRss = -1;
-    bool windowAllAnswered = true;
-    {
-        // PELNOR_BENCH_WINDOW_WRAP runs the window under a profiler, e.g.
-        // "perf record -g -o /tmp/window.perf".
-        std::vector<std::string> argv;
-        if (const char* wrap = std::getenv("PELNOR_BENCH_WINDOW_WRAP")) {
-            std::istringstream words(wrap);
-            for (std::string word; words >> word;) {
-                argv.push_back(word);
-            }
-        }
-        argv.insert(argv.end(), {PELNOR_BENCH_WINDOW, AnsweringPrefix, std::to_string(WindowReps)});
-        const lab::RunResult run = lab->ExecIn(lab::Ns::Scan, argv);
-        const auto values = ParseLines(run.output);
-        const auto sweeps = values.find("sweep");
-        if (run.exitCode != 0 || sweeps == values.end() || values.count("hwm_kib") == 0) {
-            Fail("the window benchmark failed:\n" + run.output);
-        }
-        for (std::size_t i = 0; i + 4 <= sweeps->second.size(); i += 4) {
-            const double floor = static_cast<double>(sweeps->second[i]) / 1e6;
-            const double wall = static_cast<double>(sweeps->second[i + 1]) / 1e6;
-            windowAllAnswered = windowAllAnswered && sweeps->second[i + 2] == Hosts &&
-                                sweeps->second[i + 3] == Hosts;
-            windowFloors.push_back(floor);
-            windowWalls.push_back(wall);
-            windowPerRow.push_back((wall - floor) / Hosts);
-        }
-        windowHwm = static_cast<long>(values.at("hwm_kib").front());
-        windowRss = static_cast<long>(values.at("rss_kib").front());
+    std::vector<WindowRun> windows;
+    for (const WindowPlatform& platform : WindowPlatforms()) {
+        Progress("sweeps through the real window, " + platform.name);
+        windows.push_back(MeasureWindow(*lab, platform));
     }
 
     Progress("start-up");
@@ -559,28 +658,51 @@ int Run(const std::string& outPath, const std::string& self) {
         }
     }
 
+    return Figures{
+        .headless = headless,
+        .headlessRaw = headlessRaw,
+        .counted = counted,
+        .probeAllocations = probeAllocations,
+        .silentRatios = silentRatios,
+        .lateness = lateness,
+        .silentRows = silentRows,
+        .silentAnswered = silentAnswered,
+        .silentWallMs = silentWallMs,
+        .referenceSilentRatio = referenceSilentRatio,
+        .peers = peers,
+        .windows = windows,
+        .toShow = toShow,
+        .toPaint = toPaint,
+        .straced = straced,
+        .syscalls = syscalls,
+        .rtts = rtts,
+    };
+}
+
+// The page of the figures.
+std::string Page(const Figures& f) {
     // The page.
     utsname system{};
     uname(&system);
-    const double windowPerRowMs = Median(windowPerRow);
-    const double silentRatio = Median(silentRatios);
-    const double lateP50 = Quantile(lateness, 0.5);
-    const double lateP99 = Quantile(lateness, 0.99);
-    const double lateMin = Quantile(lateness, 0);
-    const double lateMax = Quantile(lateness, 1);
+    const double silentRatio = Median(f.silentRatios);
+    const double lateP50 = Quantile(f.lateness, 0.5);
+    const double lateP99 = Quantile(f.lateness, 0.99);
+    const double lateMin = Quantile(f.lateness, 0);
+    const double lateMax = Quantile(f.lateness, 1);
     double lateMean = 0;
-    for (double late : lateness) {
-        lateMean += late / static_cast<double>(lateness.size());
+    for (double late : f.lateness) {
+        lateMean += late / static_cast<double>(f.lateness.size());
     }
-    const double showMs = Median(toShow);
-    const double paintMs = Median(toPaint);
+    const double showMs = Median(f.toShow);
+    const double paintMs = Median(f.toPaint);
     bool rttMet = true;
-    for (const RttRow& row : rtts) {
+    for (const RttRow& row : f.rtts) {
         rttMet = rttMet && row.roundedUp == 0 && row.lostOverOneMs == 0 &&
                  row.pelnorMedian <= row.pingMedian && row.pingMedian - row.pelnorMedian < 1.0 &&
                  row.pelnorSamples == RttSamples && row.pingSamples == RttSamples;
     }
-    const double hwmMiB = static_cast<double>(windowHwm) / 1024;
+    const WindowRun& offscreen = f.windows.front();
+    const double hwmMiB = static_cast<double>(offscreen.hwm) / 1024;
     const std::uint64_t probeCalls = Hosts;
 
     std::ostringstream page;
@@ -596,7 +718,7 @@ int Run(const std::string& outPath, const std::string& self) {
          << "| CPU | " << ReadFirstLine("/proc/cpuinfo", "model name") << " |\n"
          << "| kernel | " << system.sysname << " " << system.release << " " << system.machine
          << " |\n"
-         << "| Qt | " << qVersion() << " (offscreen platform) |\n\n"
+         << "| Qt | " << qVersion() << " (offscreen platform; the window also on Xvfb) |\n\n"
          << "## The lab\n\n"
          << "All traffic stays inside network namespaces that the run builds itself with the "
             "tests' lab fixture (`tests/lab`): the scanner's namespace, a router and a hosts "
@@ -615,29 +737,25 @@ int Run(const std::string& outPath, const std::string& self) {
          << "| per-probe overhead, headless | 255 answering hosts, real probe and scan logic, "
             "headless window, delay "
          << AnsweringDelayMs << " ms: (time − floor) / 255, " << HeadlessReps << " sweeps | "
-         << Fixed(headless.perProbeMs * 1000, 1) << " µs per probe (sweep "
-         << Fixed(headless.wallMs, 2) << " ms, floor " << Fixed(headless.floorMs, 2)
-         << " ms) | ≤ 0.2 ms | " << Verdict(headless.perProbeMs <= 0.2 && headless.allAnswered)
+         << Fixed(f.headless.perProbeMs * 1000, 1) << " µs per probe (sweep "
+         << Fixed(f.headless.wallMs, 2) << " ms, floor " << Fixed(f.headless.floorMs, 2)
+         << " ms) | ≤ 0.2 ms | " << Verdict(f.headless.perProbeMs <= 0.2 && f.headless.allAnswered)
          << " |\n"
          << "| per-probe overhead, headless, raw socket | the same with ping sockets refused, "
             "so the probe opens a raw ICMP socket | "
-         << Fixed(headlessRaw.perProbeMs * 1000, 1) << " µs per probe (sweep "
-         << Fixed(headlessRaw.wallMs, 2) << " ms, floor " << Fixed(headlessRaw.floorMs, 2)
+         << Fixed(f.headlessRaw.perProbeMs * 1000, 1) << " µs per probe (sweep "
+         << Fixed(f.headlessRaw.wallMs, 2) << " ms, floor " << Fixed(f.headlessRaw.floorMs, 2)
          << " ms) | ≤ 0.2 ms | "
-         << Verdict(headlessRaw.perProbeMs <= 0.2 && headlessRaw.allAnswered) << " |\n"
-         << "| per-row overhead, real window | the same sweep through the real main window on "
-            "the offscreen platform, started by clicking 搜索, "
-         << WindowReps << " sweeps | " << Fixed(windowPerRowMs * 1000, 1) << " µs per row (sweep "
-         << Fixed(Median(windowWalls), 2) << " ms, floor " << Fixed(Median(windowFloors), 2)
-         << " ms) | ≤ 1 ms | " << Verdict(windowPerRowMs <= 1.0 && windowAllAnswered) << " |\n"
-         << "| silent sweep | 255 silent addresses at a delay of " << SilentDelayMs
+         << Verdict(f.headlessRaw.perProbeMs <= 0.2 && f.headlessRaw.allAnswered) << " |\n"
+         << WindowRows(f);
+    page << "| silent sweep | 255 silent addresses at a delay of " << SilentDelayMs
          << " ms: wall time / (255 × " << SilentDelayMs << " ms), " << SilentReps << " sweeps | "
-         << Fixed(silentRatio, 4) << " (sweep " << Fixed(silentWallMs, 1)
-         << " ms; the minimal prober " << Fixed(referenceSilentRatio, 4) << ") | ≤ 1.02 | "
-         << Verdict(silentRatio <= 1.02 && silentAnswered == 0 && silentRows == Hosts) << " |\n"
+         << Fixed(silentRatio, 4) << " (sweep " << Fixed(f.silentWallMs, 1)
+         << " ms; the minimal prober " << Fixed(f.referenceSilentRatio, 4) << ") | ≤ 1.02 | "
+         << Verdict(silentRatio <= 1.02 && f.silentAnswered == 0 && f.silentRows == Hosts) << " |\n"
          << "| timeout accuracy | return time minus deadline of each silent probe, measured "
             "around the call, "
-         << lateness.size() << " probes | p50 " << Fixed(lateP50 * 1000, 0) << " µs, p99 "
+         << f.lateness.size() << " probes | p50 " << Fixed(lateP50 * 1000, 0) << " µs, p99 "
          << Fixed(lateP99 * 1000, 0) << " µs late; earliest " << Fixed(lateMin * 1000, 0)
          << " µs, latest " << Fixed(lateMax * 1000, 0) << " µs, mean " << Fixed(lateMean * 1000, 0)
          << " µs | never early, p99 ≤ 2 ms late | " << Verdict(lateMin >= 0 && lateP99 <= 2.0)
@@ -645,7 +763,7 @@ int Run(const std::string& outPath, const std::string& self) {
          << "| RTT accuracy | a responder that answers after a fixed delay; Pelnor's result "
             "against iputils ping's time for the same host, "
          << RttSamples << " of each | ";
-    for (const RttRow& row : rtts) {
+    for (const RttRow& row : f.rtts) {
         page << row.delayMs << " ms: Pelnor " << Fixed(row.pelnorMedian, 0) << ", ping "
              << Fixed(row.pingMedian, 1) << "; ";
     }
@@ -656,9 +774,9 @@ int Run(const std::string& outPath, const std::string& self) {
          << StartReps << " starts | " << Fixed(showMs, 1) << " ms (first paint "
          << Fixed(paintMs, 1) << " ms) | ≤ 300 ms | " << Verdict(showMs <= 300) << " |\n"
          << "| memory | peak resident size (VmHWM) of the window process after its " << WindowReps
-         << " sweeps of 255 rows | " << Fixed(hwmMiB, 1) << " MiB (resident at the end "
-         << Fixed(static_cast<double>(windowRss) / 1024, 1) << " MiB) | ≤ 60 MB | "
-         << Verdict(windowHwm > 0 && windowHwm * 1024.0 <= 60e6) << " |\n\n";
+         << " sweeps of 255 rows (offscreen) | " << Fixed(hwmMiB, 1) << " MiB (resident at the end "
+         << Fixed(static_cast<double>(offscreen.rss) / 1024, 1) << " MiB) | ≤ 60 MB | "
+         << Verdict(offscreen.hwm > 0 && offscreen.hwm * 1024.0 <= 60e6) << " |\n\n";
 
     page << "## Peers\n\n"
          << "The same answering and silent sweeps, in the same run. A ratio above 1 means "
@@ -666,15 +784,18 @@ int Run(const std::string& outPath, const std::string& self) {
          << SilentDelayMs << " ms.\n\n"
          << "| peer | command | answering sweep | vs Pelnor | silent sweep | vs Pelnor | vs "
             "floor |\n| --- | --- | --- | --- | --- | --- | --- |\n"
-         << "| Pelnor, headless | `RunSweep` | " << Fixed(headless.wallMs, 1) << " ms | 1 | "
-         << Fixed(silentWallMs, 1) << " ms | 1 | " << Fixed(silentRatio, 3) << " |\n"
-         << "| Pelnor, real window | clicks 搜索 | " << Fixed(Median(windowWalls), 1) << " ms | "
-         << Fixed(Median(windowWalls) / headless.wallMs, 2) << " | | | |\n";
-    for (const PeerRow& peer : peers) {
+         << "| Pelnor, headless | `RunSweep` | " << Fixed(f.headless.wallMs, 1) << " ms | 1 | "
+         << Fixed(f.silentWallMs, 1) << " ms | 1 | " << Fixed(silentRatio, 3) << " |\n";
+    for (const WindowRun& window : f.windows) {
+        page << "| Pelnor, real window, " << window.platform << " | clicks 搜索 | "
+             << Fixed(Median(window.walls), 1) << " ms | "
+             << Fixed(Median(window.walls) / f.headless.wallMs, 2) << " | | | |\n";
+    }
+    for (const PeerRow& peer : f.peers) {
         page << "| " << peer.name << " | " << peer.command << " | " << Fixed(peer.answeringMs, 1)
              << " ms (" << peer.answered << " answered) | "
-             << Fixed(peer.answeringMs / headless.wallMs, 1) << " | " << Fixed(peer.silentMs, 1)
-             << " ms | " << Fixed(peer.silentMs / silentWallMs, 2) << " | "
+             << Fixed(peer.answeringMs / f.headless.wallMs, 1) << " | " << Fixed(peer.silentMs, 1)
+             << " ms | " << Fixed(peer.silentMs / f.silentWallMs, 2) << " | "
              << Fixed(peer.silentMs / (Hosts * SilentDelayMs), 3) << " |\n";
     }
     page << "\nping pays for one process per address; fping sends to all addresses at once, "
@@ -683,23 +804,23 @@ int Run(const std::string& outPath, const std::string& self) {
             "delay.\n\n";
 
     page << "## The probe path\n\n"
-         << "- Allocations: " << probeAllocations << " through `operator new` in " << probeCalls
+         << "- Allocations: " << f.probeAllocations << " through `operator new` in " << probeCalls
          << " calls of `EchoProbe` (counted by a replaced global `operator new` in the "
             "benchmark), and "
-         << counted.allocations << " in the whole headless sweep of " << Hosts
-         << " addresses, that is " << Fixed(static_cast<double>(counted.allocations) / Hosts, 1)
+         << f.counted.allocations << " in the whole headless sweep of " << Hosts
+         << " addresses, that is " << Fixed(static_cast<double>(f.counted.allocations) / Hosts, 1)
          << " per address, all of them in the scan loop's texts (address, status line, "
             "result) outside the probe.\n";
-    if (straced) {
+    if (f.straced) {
         page << "- System calls per probe (`strace -c` over " << Hosts
              << " probes less the same program with none): ";
         bool first = true;
-        for (const auto& [name, perProbe] : syscalls) {
+        for (const auto& [name, perProbe] : f.syscalls) {
             page << (first ? "" : ", ") << "`" << name << "` " << Fixed(perProbe, 2);
             first = false;
         }
-        const bool resolver = syscalls.count("openat") != 0 || syscalls.count("connect") != 0 ||
-                              syscalls.count("read") != 0;
+        const bool resolver = f.syscalls.count("openat") != 0 || f.syscalls.count("connect") != 0 ||
+                              f.syscalls.count("read") != 0;
         page << ". "
              << (resolver ? "**Files or connections appear per probe: a name lookup may run.**"
                           : "No file is opened and nothing is connected per probe: a dotted "
@@ -717,7 +838,7 @@ int Run(const std::string& outPath, const std::string& self) {
          << "| delay | Pelnor (median) | ping (median) | call (median) | results above the "
             "call's time | results over 1 ms below it | worst pair vs truncated ping |\n"
          << "| --- | --- | --- | --- | --- | --- | --- |\n";
-    for (const RttRow& row : rtts) {
+    for (const RttRow& row : f.rtts) {
         page << "| " << row.delayMs << " ms | " << Fixed(row.pelnorMedian, 0) << " ms | "
              << Fixed(row.pingMedian, 2) << " ms | " << Fixed(row.callMedian, 3) << " ms | "
              << row.roundedUp << " | " << row.lostOverOneMs << " | "
@@ -728,12 +849,17 @@ int Run(const std::string& outPath, const std::string& self) {
         page << "\n" << notes.rdbuf();
     }
 
+    return page.str();
+}
+
+int Run(const std::string& outPath, const std::string& self) {
+    const std::string page = Page(Measure(self));
     std::ofstream out(outPath);
-    out << page.str();
+    out << page;
     if (!out) {
         Fail("cannot write " + outPath);
     }
-    std::fputs(page.str().c_str(), stdout);
+    std::fputs(page.c_str(), stdout);
     return 0;
 }
 

@@ -13,11 +13,54 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "bench/run.sh: needs root for its network namespaces (try sudo)" >&2
   exit 1
 fi
-"$root/scripts/deps.sh" iputils-ping fping strace
+"$root/scripts/deps.sh" iputils-ping fping strace xvfb dbus-daemon dbus-bin at-spi2-core
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELNOR_BUILD_BENCH=ON \
   -DPELNOR_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target pelnor_bench
 
-"$build/bench/pelnor_bench" --out "$root/docs/benchmarks.md" >/dev/null
+# The window is also swept on an X server of the run's own, and there once
+# more with an accessibility bus listening, as on a desktop with a screen
+# reader. PELNOR_BENCH_XVFB=N puts the server on display :N; by default Xvfb
+# takes a free one. The sockets are files, so the window reaches them from
+# inside the lab's namespace.
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+await() {  # await WHAT COMMAND...: up to 10 s until the command succeeds
+  local what="$1"; shift
+  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "bench/run.sh: $what did not start" >&2
+  exit 1
+}
+if [ -n "${PELNOR_BENCH_XVFB:-}" ]; then
+  Xvfb ":$PELNOR_BENCH_XVFB" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  echo "$PELNOR_BENCH_XVFB" >"$work/display"
+else
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+fi
+await "Xvfb" test -s "$work/display"
+display=":$(head -n1 "$work/display")"
+await "Xvfb" test -S "/tmp/.X11-unix/X${display#:}"
+
+bus="unix:path=$work/session-bus"
+dbus-daemon --session --nofork --address="$bus" >"$work/dbus.log" 2>&1 &
+pids+=($!)
+await "the session bus" dbus-send --bus="$bus" --dest=org.freedesktop.DBus / org.freedesktop.DBus.Peer.Ping
+mkdir -m 700 "$work/runtime"
+XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$display" \
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+pids+=($!)
+await "the accessibility bus" dbus-send --bus="$bus" --print-reply --dest=org.a11y.Bus \
+  /org/a11y/bus org.a11y.Bus.GetAddress
+
+PELNOR_BENCH_DISPLAY="$display" PELNOR_BENCH_A11Y_BUS="$bus" \
+  "$build/bench/pelnor_bench" --out "$root/docs/benchmarks.md" >/dev/null
 echo "bench/run.sh: wrote $root/docs/benchmarks.md"

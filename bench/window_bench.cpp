@@ -4,9 +4,13 @@
 //
 //   pelnor_bench_window PREFIX REPS
 //
-// Output lines: "sweep FLOOR_NS WALL_NS ROWS ANSWERED", then "hwm_kib N" and
-// "rss_kib N" once all sweeps are done.
+// Output lines: "sweep FLOOR_NS WALL_NS ROWS ANSWERED", then "hwm_kib N",
+// "rss_kib N" and "accessible 0|1" (an accessibility bridge is active) once
+// all sweeps are done.
+#include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cfenv>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include "scan/scan_ports.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #include "ui/qt/start_program.h"
 
 namespace {
@@ -45,26 +50,27 @@ void RunSweeps(pelnor::MainWindow& window, const std::string& prefix, int reps) 
         controls.WriteText(pelnor::Control::起始地址, addresses.front());
         controls.WriteText(pelnor::Control::终止地址, addresses.back());
         controls.WriteText(pelnor::Control::延迟, "1000");
-        window.OnlyAnswering()->setChecked(false);
+        window.WidgetOf<QCheckBox>(pelnor::Control::显示在线主机)->setChecked(false);
         if (controls.ReadText(pelnor::Control::起始地址) != addresses.front() ||
             controls.ReadText(pelnor::Control::终止地址) != addresses.back()) {
             std::printf("error range not taken\n");
             return;
         }
         const std::int64_t start = pelnor::bench::NowNs();
-        window.SearchButton()->click();
+        window.WidgetOf<QPushButton>(pelnor::Control::搜索)->click();
         const std::int64_t end = pelnor::bench::NowNs();
         const std::int32_t rows = controls.HostRowCount();
         int answered = 0;
         for (std::int32_t row = 0; row < rows; ++row) {
-            answered += window.List()->RowIcon(row) == 0 ? 1 : 0;
+            answered +=
+                window.WidgetOf<pelnor::HostList>(pelnor::Control::列表)->RowIcon(row) == 0 ? 1 : 0;
         }
         std::printf("sweep %lld %lld %d %d\n", static_cast<long long>(floor),
                     static_cast<long long>(end - start), rows, answered);
         std::fflush(stdout);
     }
-    std::printf("hwm_kib %ld\nrss_kib %ld\n", pelnor::bench::PeakResidentKiB(),
-                pelnor::bench::ResidentKiB());
+    std::printf("hwm_kib %ld\nrss_kib %ld\naccessible %d\n", pelnor::bench::PeakResidentKiB(),
+                pelnor::bench::ResidentKiB(), QAccessible::isActive() ? 1 : 0);
     std::fflush(stdout);
 }
 
@@ -84,7 +90,7 @@ int main(int argc, char** argv) {
     const std::string prefix = argv[1];
     const int reps = std::atoi(argv[2]);
     LabAddresses addresses(prefix + ".1");
-    return pelnor::RunMainWindow(pelnor::SystemEchoPort(), addresses, pelnor::SystemEventPort(),
+    return pelnor::RunMainWindow(pelnor::SystemEchoPort(), addresses, pelnor::QtEventPort(),
                                  [&](pelnor::MainWindow& window) {
                                      QTimer::singleShot(0, &window, [&window, prefix, reps] {
                                          RunSweeps(window, prefix, reps);

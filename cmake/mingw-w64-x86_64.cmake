@@ -21,5 +21,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.
     ${CMAKE_BINARY_DIR}/wine-prefix)
 
 # MinGW's GCC 12 warns wrongly about inlined std::string assignments
-# (GCC bug 105329).
-set(CMAKE_CXX_FLAGS_INIT -Wno-restrict)
+# (GCC bug 105329). The lean windows.h leaves out the old winsock.h, so that
+# winsock2.h may come in any order, and defines no min and max macros.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict -DWIN32_LEAN_AND_MEAN -DNOMINMAX")

@@ -19,4 +19,11 @@ namespace pelnor {
 Text Utf8ToText(std::string_view utf8);
 std::string TextToUtf8(std::string_view text);
 
+// A fixed UTF-8 text in the program's code page, converted once.
+template <const std::string_view& Utf8>
+const Text& Cp936() {
+    static const Text text = Utf8ToText(Utf8);
+    return text;
+}
+
 }  // namespace pelnor

@@ -1,6 +1,9 @@
 // The program's texts at the edge of a Win32 window: code page 936 to and from
 // UTF-16, with the code page named, so that the texts come out the same on a
-// Windows of any language, whatever its ANSI code page.
+// Windows of any language, whatever its ANSI code page. Utf8ToText and
+// TextToUtf8 go through UTF-16 and these on Windows: GBK only, without the
+// four-byte GB18030 forms of the Linux codec (code page 54936, which wine 8
+// lacks).
 #pragma once
 
 #include <string>

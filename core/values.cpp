@@ -1,5 +1,6 @@
 #include "core/values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -84,24 +85,42 @@ void WidenExponent(std::string& text) {
 
 }  // namespace
 
+LeadingDigits SplitLeadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) {
+        ++i;
+    }
+    LeadingDigits leading;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        leading.negative = text[i] == '-';
+        ++i;
+    }
+    std::size_t end = i;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+    }
+    leading.digits = text.substr(i, end - i);
+    return leading;
+}
+
+std::int64_t LeadingInteger(std::string_view text, std::int64_t bound) {
+    const LeadingDigits leading = SplitLeadingInteger(text);
+    std::int64_t value = 0;
+    for (const char digit : leading.digits) {
+        value = std::min<std::int64_t>(value * 10 + (digit - '0'), bound);
+    }
+    return leading.negative ? -value : value;
+}
+
 std::int32_t TextToInt(std::string_view text) {
     const std::string folded = FoldText(text);
-    std::size_t i = 0;
-    while (i < folded.size() && IsBlank(folded[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < folded.size() && (folded[i] == '+' || folded[i] == '-')) {
-        negative = folded[i] == '-';
-        ++i;
-    }
+    const LeadingDigits leading = SplitLeadingInteger(folded);
     // Unsigned arithmetic gives the modulo 2^32 wrap-around without overflow.
     std::uint32_t value = 0;
-    while (i < folded.size() && folded[i] >= '0' && folded[i] <= '9') {
-        value = value * 10u + static_cast<std::uint32_t>(folded[i] - '0');
-        ++i;
+    for (const char digit : leading.digits) {
+        value = value * 10u + static_cast<std::uint32_t>(digit - '0');
     }
-    if (negative) {
+    if (leading.negative) {
         value = 0u - value;
     }
     return static_cast<std::int32_t>(value);

@@ -44,6 +44,18 @@ class OctetArray {
     std::array<std::int32_t, 4> parts_{};
 };
 
+// The integer at the start of a text: leading blanks, one optional sign, and
+// the decimal digits up to the first other character (none: no digits).
+struct LeadingDigits {
+    bool negative = false;
+    std::string_view digits;
+};
+LeadingDigits SplitLeadingInteger(std::string_view text);
+
+// Its value with the magnitude limited to bound, so within -bound..bound; 0
+// without digits.
+std::int64_t LeadingInteger(std::string_view text, std::int64_t bound);
+
 // Leading blanks, one optional sign, decimal digits; full-width forms fold to
 // ASCII first. Wraps modulo 2^32; a text without a number gives 0.
 std::int32_t TextToInt(std::string_view text);

@@ -1,11 +1,15 @@
 // EchoProbe through the ICMP echo functions of icmp.dll, loaded at run time.
+// ipexport.h needs the types of windows.h before it.
+// clang-format off
 #include <winsock2.h>
-// winsock2.h first: windows.h would bring in the old winsock.h.
-#include <ipexport.h>
 #include <windows.h>
+#include <ipexport.h>
+// clang-format on
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "probe/echo_probe.h"
 #include "probe/sockets_windows.h"

@@ -20,23 +20,13 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// An optional sign and the digits after it; saturates far beyond 255, which
-// is all that the caller needs to tell.
-std::int64_t LeadingNumber(std::string_view part) {
-    std::size_t at = 0;
-    bool negative = false;
-    if (at < part.size() && (part[at] == '+' || part[at] == '-')) {
-        negative = part[at] == '-';
-        ++at;
-    }
-    std::int64_t value = 0;
-    for (; at < part.size() && part[at] >= '0' && part[at] <= '9'; ++at) {
-        value = std::min<std::int64_t>(value * 10 + (part[at] - '0'), 1'000'000);
-    }
-    return negative ? -value : value;
-}
-
 }  // namespace
+
+Text ShortIntegerText(std::string_view content) {
+    const std::int64_t value =
+        std::clamp<std::int64_t>(LeadingInteger(content, 32768), -32768, 32767);
+    return value == 0 ? Text() : std::to_string(value);
+}
 
 Text AddressFieldsToText(const AddressFields& fields) {
     if (std::none_of(fields.begin(), fields.end(), [](const auto& f) { return f.has_value(); })) {
@@ -66,7 +56,8 @@ AddressFields AddressFieldsFromText(std::string_view text) {
     }
     parts[3] = text;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const std::int64_t value = LeadingNumber(Trim(parts[i]));
+        // Anything beyond 255 is out of range, however far.
+        const std::int64_t value = LeadingInteger(Trim(parts[i]), 256);
         if (value < 0 || value > 255) {
             return {};
         }

@@ -22,6 +22,11 @@ Text AddressFieldsToText(const AddressFields& fields);
 // signed decimal number; all four fields blank unless every value is 0 to 255.
 AddressFields AddressFieldsFromText(std::string_view text);
 
+// The content that a short-integer box takes when it loses the focus: leading
+// blanks, an optional sign and digits read as a number limited to -32768 to
+// 32767 and written back in decimal, "0" as the empty text.
+Text ShortIntegerText(std::string_view content);
+
 // A progress bar's stored values. The minimum never changes.
 class ProgressRule {
   public:

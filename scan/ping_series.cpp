@@ -5,41 +5,22 @@
 #include "probe/echo_probe.h"
 #include "scan/scan.h"
 #include "scan/scan_steps.h"
+#include "scan/texts.h"
 
 namespace pelnor {
-namespace {
-
-struct PingTexts {
-    Text pinging = Utf8ToText("正在进行Ping操作……");
-    Text emptyAddress = Utf8ToText("网络地址为空，不能进行Ping操作。");
-    Text attemptBefore = Utf8ToText("正在进行Ping操作，当前第");
-    Text attemptAfter = Utf8ToText("次。");
-    Text notOnline = Utf8ToText("-_-||  网络主机当前不在线。");
-    Text doneBefore = Utf8ToText("完成Ping操作：共");
-    Text doneAverage = Utf8ToText("次，平均：");
-    Text doneAfter = Utf8ToText("ms。");
-    Text defaultCount = "3";
-};
-
-const PingTexts& Texts() {
-    static const PingTexts texts;
-    return texts;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void RunPingSeries(const ScanPorts& ports) {
     WindowControls& window = ports.window;
-    const PingTexts& texts = Texts();
 
     window.SetDisabled(Control::Ping, 1);
     window.SetDisabled(Control::搜索, 1);
-    window.WriteText(Control::在线主机数, texts.pinging);
+    window.WriteText(Control::在线主机数, Cp936<texts::Pinging>());
 
-    detail::NormaliseNumberBox(window, Control::连通次数, texts.defaultCount);
+    detail::NormaliseNumberBox(window, Control::连通次数, Cp936<texts::DefaultCount>());
 
     if (CompareTexts(window.ReadText(Control::网络地址), Text{}) == 0) {
-        window.WriteText(Control::在线主机数, texts.emptyAddress);
+        window.WriteText(Control::在线主机数, Cp936<texts::EmptyHost>());
         window.SetDisabled(Control::Ping, 0);
         window.SetDisabled(Control::搜索, 0);
         return;
@@ -54,7 +35,8 @@ void RunPingSeries(const ScanPorts& ports) {
     bool lackedPermission = false;
     for (std::int32_t attempt = 1; attempt <= count; ++attempt) {
         window.WriteText(Control::在线主机数,
-                         JoinTexts({texts.attemptBefore, IntToText(attempt), texts.attemptAfter}));
+                         JoinTexts({Cp936<texts::AttemptBefore>(), IntToText(attempt),
+                                    Cp936<texts::AttemptAfter>()}));
         ports.events.ProcessPendingEvents();
         // Read for every request: the user may change the host meanwhile.
         const std::int32_t result =
@@ -74,13 +56,14 @@ void RunPingSeries(const ScanPorts& ports) {
 
     if (replies == 0) {
         window.WriteText(Control::在线主机数,
-                         lackedPermission ? detail::NoIcmpText() : texts.notOnline);
+                         lackedPermission ? Cp936<texts::NoIcmp>() : Cp936<texts::NotOnline>());
     } else {
         const double average =
             IntegerDivide(static_cast<double>(total), {static_cast<double>(replies)});
-        window.WriteText(Control::在线主机数,
-                         JoinTexts({texts.doneBefore, IntToText(replies), texts.doneAverage,
-                                    RealToText(average), texts.doneAfter}));
+        window.WriteText(
+            Control::在线主机数,
+            JoinTexts({Cp936<texts::DoneBefore>(), IntToText(replies), Cp936<texts::DoneAverage>(),
+                       RealToText(average), Cp936<texts::DoneAfter>()}));
     }
     window.WriteProgressPosition(1);
     window.SetDisabled(Control::Ping, 0);

@@ -8,12 +8,7 @@
 
 namespace pelnor {
 
-// The scan range of the running or last sweep, and the sweep's run flag.
-extern TextArray OctetTexts;
-extern OctetArray StartOctets;
-extern OctetArray EndOctets;
-extern std::int32_t RunFlag;
-
+// The scan globals, created at start-up and released at exit.
 void CreateScanGlobals();
 void ReleaseScanGlobals();
 
@@ -22,8 +17,6 @@ Text JoinAddress(std::int32_t p1, std::int32_t p2, std::int32_t p3, std::int32_t
 
 // At window creation: status line and both address boxes from the first local address.
 void SetDefaultRange(const ScanPorts& ports);
-void LoadOctets(const Text& addressText, OctetArray& target);
-void FixEndAddress(WindowControls& window);
 
 // Click handlers of 搜索, 停止搜索 and Ping.
 void RunSweep(const ScanPorts& ports);

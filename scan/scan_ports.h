@@ -39,9 +39,9 @@ struct ScanPorts {
     EventPort& events;
 };
 
-// The ports on the real probe, resolver and Qt event loop.
+// The ports on the real probe and resolver; each frontend brings the event
+// port of its own event loop.
 EchoPort& SystemEchoPort();
 AddressPort& SystemAddressPort();
-EventPort& SystemEventPort();
 
 }  // namespace pelnor

@@ -3,24 +3,12 @@
 #include "core/text_codec.h"
 #include "core/values.h"
 #include "scan/scan.h"
+#include "scan/scan_globals.h"
+#include "scan/texts.h"
 
 namespace pelnor {
 
-TextArray OctetTexts;
-OctetArray StartOctets;
-OctetArray EndOctets;
-
 namespace {
-
-struct RangeTexts {
-    Text localAddress = Utf8ToText("本机IP：");
-    Text noLocalAddress = Utf8ToText("未能获取本机IP地址。");
-};
-
-const RangeTexts& Texts() {
-    static const RangeTexts texts;
-    return texts;
-}
 
 // A position that the split did not produce is never read; it counts as the
 // empty text, as an absent text does everywhere.
@@ -29,18 +17,6 @@ std::int32_t PartAsInt(const TextArray& parts, std::int32_t position) {
 }
 
 }  // namespace
-
-void CreateScanGlobals() {
-    OctetTexts = TextArray({Text{}, Text{}, Text{}, Text{}});
-    StartOctets = OctetArray{};
-    EndOctets = OctetArray{};
-}
-
-void ReleaseScanGlobals() {
-    OctetTexts = TextArray{};
-    StartOctets = OctetArray{};
-    EndOctets = OctetArray{};
-}
 
 Text JoinAddress(std::int32_t p1, std::int32_t p2, std::int32_t p3, std::int32_t last) {
     return JoinTexts({IntToText(p1), ".", IntToText(p2), ".", IntToText(p3), ".", IntToText(last)});
@@ -52,11 +28,11 @@ void SetDefaultRange(const ScanPorts& ports) {
     OctetTexts = ports.addresses.LocalAddressList();
     if (OctetTexts.Count() == 0) {
         // Without an address the boxes stay blank; the user can still type a range.
-        window.WriteText(Control::在线主机数, Texts().noLocalAddress);
+        window.WriteText(Control::在线主机数, Cp936<texts::NoLocalAddress>());
         return;
     }
     const Text first = OctetTexts.At(1);
-    window.WriteText(Control::在线主机数, JoinTexts({Texts().localAddress, first}));
+    window.WriteText(Control::在线主机数, JoinTexts({Cp936<texts::LocalAddress>(), first}));
 
     OctetTexts = SplitText(first, ".", 4);
     for (std::int32_t position = 1; position <= 3; ++position) {

@@ -1,7 +1,5 @@
 #include "scan/scan_steps.h"
 
-#include "core/text_codec.h"
-
 namespace pelnor::detail {
 
 void NormaliseNumberBox(WindowControls& window, Control box, const Text& fallback) {
@@ -10,11 +8,6 @@ void NormaliseNumberBox(WindowControls& window, Control box, const Text& fallbac
     if (TextToInt(window.ReadText(box)) == 0) {
         window.WriteText(box, fallback);
     }
-}
-
-const Text& NoIcmpText() {
-    static const Text text = Utf8ToText("无法发送Ping请求：系统不允许本程序使用ICMP。");
-    return text;
 }
 
 }  // namespace pelnor::detail

@@ -10,8 +10,4 @@ namespace pelnor::detail {
 // fallback when that reads as 0.
 void NormaliseNumberBox(WindowControls& window, Control box, const Text& fallback);
 
-// In place of the result when the system allows this program no ICMP socket:
-// otherwise every host would read as silent.
-const Text& NoIcmpText();
-
 }  // namespace pelnor::detail

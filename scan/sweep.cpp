@@ -4,32 +4,13 @@
 #include "core/text_codec.h"
 #include "core/values.h"
 #include "scan/scan.h"
+#include "scan/scan_globals.h"
 #include "scan/scan_steps.h"
+#include "scan/texts.h"
 
 namespace pelnor {
 
-std::int32_t RunFlag = 0;
-
 namespace {
-
-struct SweepTexts {
-    Text starting = Utf8ToText("开始搜索……");
-    Text connecting = Utf8ToText("连接：");
-    Text ellipsis = Utf8ToText("……");
-    Text blankStart = Utf8ToText("起始地址为空，不能进行搜索。");
-    Text blankEnd = Utf8ToText("终止地址为空，不能进行搜索。");
-    Text doneAnswering = Utf8ToText("搜索完成，在线主机数：");
-    Text doneSearched = Utf8ToText("搜索完成，此次搜索主机数：");
-    Text stoppedAnswering = Utf8ToText("已经停止，在线主机数：");
-    Text stoppedSearched = Utf8ToText("已经停止，此次搜索主机数：");
-    Text fullStop = Utf8ToText("。");
-    Text defaultDelay = "100";
-};
-
-const SweepTexts& Texts() {
-    static const SweepTexts texts;
-    return texts;
-}
 
 // The box can show 2147483648, which reads back as -2147483648; the probe
 // takes no negative timeout, so such a delay waits as long as it can.
@@ -48,7 +29,6 @@ void EnableIdleButtons(WindowControls& window) {
 
 void RunSweep(const ScanPorts& ports) {
     WindowControls& window = ports.window;
-    const SweepTexts& texts = Texts();
 
     window.ClearHostList();
     window.SetDisabled(Control::搜索, 1);
@@ -57,25 +37,26 @@ void RunSweep(const ScanPorts& ports) {
     RunFlag = 1;
     const Text startText = window.ReadText(Control::起始地址);
 
-    detail::NormaliseNumberBox(window, Control::延迟, texts.defaultDelay);
+    detail::NormaliseNumberBox(window, Control::延迟, Cp936<texts::DefaultDelay>());
     const std::int32_t delay = TextToInt(window.ReadText(Control::延迟));
 
-    window.WriteText(Control::在线主机数, texts.starting);
+    window.WriteText(Control::在线主机数, Cp936<texts::Starting>());
 
-    // A blank box gives no parts, and without four parts there is no range.
+    // LoadOctets leaves the box's parts in OctetTexts; a blank box reads as
+    // the empty text, which has none, and without four parts there is no range.
     const auto noRange = [&](const Text& message) {
         window.WriteText(Control::在线主机数, message);
         EnableIdleButtons(window);
     };
     LoadOctets(startText, StartOctets);
-    if (OctetTexts.Count() < 4) {
-        noRange(texts.blankStart);
+    if (!HoldsFourParts(OctetTexts)) {
+        noRange(Cp936<texts::BlankStart>());
         return;
     }
     const std::int32_t onlyAnswering = window.IsChecked(Control::显示在线主机);
     LoadOctets(window.ReadText(Control::终止地址), EndOctets);
-    if (OctetTexts.Count() < 4) {
-        noRange(texts.blankEnd);
+    if (!HoldsFourParts(OctetTexts)) {
+        noRange(Cp936<texts::BlankEnd>());
         return;
     }
     FixEndAddress(window);
@@ -90,8 +71,8 @@ void RunSweep(const ScanPorts& ports) {
         ports.events.ProcessPendingEvents();
         const Text address =
             JoinAddress(StartOctets.At(1), StartOctets.At(2), StartOctets.At(3), lastPart);
-        window.WriteText(Control::在线主机数,
-                         JoinTexts({texts.connecting, address, texts.ellipsis}));
+        window.WriteText(Control::在线主机数, JoinTexts({Cp936<texts::Connecting>(), address,
+                                                         Cp936<texts::Ellipsis>()}));
         const std::int32_t result = ports.echo.EchoProbe(address, ProbeTimeout(delay));
         lackedPermission = lackedPermission || ports.echo.LastProbeLackedPermission();
 
@@ -110,14 +91,16 @@ void RunSweep(const ScanPorts& ports) {
     window.WriteProgressPosition(0);
     if (lackedPermission) {
         // Every address read as silent only because nothing could be sent.
-        window.WriteText(Control::在线主机数, detail::NoIcmpText());
+        window.WriteText(Control::在线主机数, Cp936<texts::NoIcmp>());
     } else {
         const bool checked = window.IsChecked(Control::显示在线主机) != 0;
-        const Text& prefix = RunFlag != 0
-                                 ? (checked ? texts.doneAnswering : texts.doneSearched)
-                                 : (checked ? texts.stoppedAnswering : texts.stoppedSearched);
+        const Text& prefix =
+            RunFlag != 0
+                ? (checked ? Cp936<texts::DoneAnswering>() : Cp936<texts::DoneSearched>())
+                : (checked ? Cp936<texts::StoppedAnswering>() : Cp936<texts::StoppedSearched>());
         const std::int32_t rows = window.HostRowCount();
-        window.WriteText(Control::在线主机数, JoinTexts({prefix, IntToText(rows), texts.fullStop}));
+        window.WriteText(Control::在线主机数,
+                         JoinTexts({prefix, IntToText(rows), Cp936<texts::FullStop>()}));
     }
     EnableIdleButtons(window);
 }

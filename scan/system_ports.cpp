@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "core/event_pump.h"
 #include "probe/echo_probe.h"
 #include "probe/local_addresses.h"
 #include "scan/scan_ports.h"
@@ -24,12 +23,6 @@ class SystemAddresses final : public AddressPort {
     TextArray LocalAddressList() override { return TextArray(pelnor::LocalAddressList()); }
 };
 
-class SystemEvents final : public EventPort {
-  public:
-    void ProcessPendingEvents() override { pelnor::ProcessPendingEvents(); }
-    bool QuitRequested() override { return pelnor::QuitRequested(); }
-};
-
 }  // namespace
 
 EchoPort& SystemEchoPort() {
@@ -39,11 +32,6 @@ EchoPort& SystemEchoPort() {
 
 AddressPort& SystemAddressPort() {
     static SystemAddresses port;
-    return port;
-}
-
-EventPort& SystemEventPort() {
-    static SystemEvents port;
     return port;
 }
 

@@ -16,7 +16,7 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "screenshots.sh needs root for its network namespaces" >&2
   exit 1
 fi
-scripts/deps.sh xvfb xauth xdotool
+scripts/deps.sh xvfb xauth xdotool imagemagick
 for tool in Xvfb xdotool ip unshare g++ pkg-config; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
@@ -117,3 +117,19 @@ INSIDE
 
 ip netns exec "$lab" unshare --mount --uts env WORK="$work" OUT="$out" PELNOR="$pelnor" \
   DISPLAY_NUMBER="$display" bash "$work/inside.sh"
+
+# The Windows program under wine, from the windows preset, in a lab of the
+# tests' own (tests/lab), with the window test driver clicking.
+windows_test=$build/tests/ui/ui_win32_window_lab_test
+if [ -x build-windows/ui/win32/pelnor.exe ] && [ -x build-windows/tests/windows/window_driver.exe ]; then
+  cmake --build "$build" -j "$(nproc)" --target ui_win32_window_lab_test >/dev/null
+  PELNOR_DRIVER_FILTER=Lab.Shots PELNOR_SHOTS="Z:${work//\//\\}" "$windows_test" \
+    --gtest_filter='*WindowUnderWine*Lab' >"$work/windows.log" 2>&1 ||
+    { cat "$work/windows.log" >&2; exit 1; }
+  for shot in startup sweep about; do
+    convert "$work/$shot.bmp" "$out/windows-$shot.png"
+    echo "wrote $out/windows-$shot.png"
+  done
+else
+  echo "no Windows build (cmake --preset windows && cmake --build --preset windows): Windows pictures skipped"
+fi

@@ -15,7 +15,9 @@ windows=()
 [ "$preset" = default ] && windows=(windows)
 
 if [ ${#windows[@]} -gt 0 ]; then
-  scripts/deps.sh g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth nsis unzip
+  # Xvfb, ImageMagick and wine's fonts for the window tests and the icons;
+  # NSIS and unzip for the packages.
+  scripts/deps.sh g++-mingw-w64-x86-64-posix googletest wine wine64 xvfb xauth imagemagick fonts-wine nsis unzip
 else
   scripts/deps.sh
 fi
@@ -24,12 +26,14 @@ for build in "${windows[@]}" "$preset"; do
   cmake --build --preset "$build" -j "$(nproc)"
 done
 
+status=0
 if [ ${#windows[@]} -gt 0 ]; then
   # One start makes the prefix, so that the tests do not race to create it.
   if why=$(scripts/wine-run.sh build-windows/wine-prefix wineboot --init 2>&1); then
-    ctest --preset windows -j "$(nproc)" "$@"
+    ctest --preset windows -j "$(nproc)" "$@" || status=$?
   else
     echo "SKIPPED: the Windows tests: wine cannot run here: $why"
   fi
 fi
-ctest --preset "$preset" -j "$(nproc)" "$@"
+ctest --preset "$preset" -j "$(nproc)" "$@" || status=$?
+exit $status

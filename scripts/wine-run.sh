@@ -10,5 +10,5 @@ shift
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko download offer on the prefix's first start.
-export WINEDLLOVERRIDES=mscoree,mshtml=
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}mscoree,mshtml=
 exec wine "$@"

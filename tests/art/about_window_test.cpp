@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "core/event_pump.h"
+#include "ui/qt/from_layout.h"
 
 using namespace pelnor;
 
@@ -87,32 +88,38 @@ class AboutWindowTest : public QObject {
             QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                Qt::WindowStaysOnTopHint)));
             QCOMPARE(about->parentWidget(), nullptr);
-            QCOMPARE(about->size(), QSize(374, 228));
+            const layout::WindowSpec& spec = layout::AboutWindow;
+            QCOMPARE(about->objectName(), FromUtf8(spec.name));
+            QCOMPARE(about->windowTitle(), FromUtf8(spec.title));
+            QCOMPARE(about->size(), QSize(spec.clientWidth, spec.clientHeight));
             QCOMPARE(about->minimumSize(), about->maximumSize());
             const QRect screen = QGuiApplication::primaryScreen()->geometry();
             QCOMPARE(about->frameGeometry().topLeft(),
-                     QPoint((screen.width() - 380) / 2, (screen.height() - 250) / 2));
+                     QPoint((screen.width() - spec.outerWidth) / 2,
+                            (screen.height() - spec.outerHeight) / 2));
 
-            auto* label = about->findChild<QLabel*>(QStringLiteral("标签1"));
+            const layout::ControlSpec& caption = *layout::Find(spec, "标签1");
+            auto* label = about->findChild<QLabel*>(FromUtf8(layout::NameOf(caption)));
             QVERIFY(label != nullptr);
-            QCOMPARE(label->text(), QStringLiteral("获取帮助信息："));
-            QCOMPARE(label->geometry(), QRect(10, 8, 344, 24));
+            QCOMPARE(label->text(), FromUtf8(caption.text));
+            QCOMPARE(label->geometry(), PlaceOf(caption));
 
             QPlainTextEdit* box = HelpBox(about);
             QVERIFY(box != nullptr);
-            QCOMPARE(box->geometry(), QRect(8, 32, 352, 176));
+            const layout::ControlSpec& help = *layout::Find(spec, "编辑框1");
+            QCOMPARE(box->objectName(), FromUtf8(layout::NameOf(help)));
+            QCOMPARE(box->geometry(), PlaceOf(help));
             QVERIFY(box->isReadOnly());
             QVERIFY(!box->accessibleName().isEmpty());
             QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
             QVERIFY(box->verticalScrollBar()->isVisible());
-            QCOMPARE(box->font().pixelSize(), 14);
+            QCOMPARE(box->font().pixelSize(), help.font.pixelHeight);
             QCOMPARE(about->focusWidget(), box);
             QVERIFY(!box->textCursor().hasSelection());
 
             // the box shows the eleven lines of the help text
-            const QStringList lines =
-                QString::fromStdString(HelpText()).split(QStringLiteral("\r\n"));
+            const QStringList lines = FromUtf8(help.text).split(QStringLiteral("\r\n"));
             QCOMPARE(lines.size(), 11);
             QCOMPARE(box->document()->blockCount(), 11);
             for (int i = 0; i < 11; ++i) {

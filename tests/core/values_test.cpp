@@ -78,6 +78,21 @@ INSTANTIATE_TEST_SUITE_P(Edges, core_values_TextToInt,
                              TextToIntRow{"99999999999", 1215752191},
                              TextToIntRow{"-4294967297", -1}));
 
+// The saturating reader that the address and delay boxes share.
+TEST(core_values, LeadingIntegerSaturatesAtItsBound) {
+    struct Case {
+        std::string_view text;
+        std::int64_t bound;
+        std::int64_t value;
+    };
+    for (const Case& c :
+         {Case{" \t-123x", 1000, -123}, Case{"+7.5", 10, 7}, Case{"99999", 256, 256},
+          Case{"-99999999999999999999", 32768, -32768}, Case{"", 5, 0}, Case{"- 5", 10, 0},
+          Case{"x5", 10, 0}, Case{"0042", 100, 42}}) {
+        EXPECT_EQ(LeadingInteger(c.text, c.bound), c.value) << c.text;
+    }
+}
+
 TEST(core_values, TextToIntOfAbsentTextIsZero) {
     EXPECT_EQ(TextToInt(std::string_view{}), 0);
 }

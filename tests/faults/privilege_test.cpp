@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fakes/said.h"
 #include "tests/faults/driver_report.h"
 #include "tests/lab/lab.h"
 
@@ -22,7 +23,7 @@ namespace {
 
 constexpr uid_t Nobody = 65534;
 constexpr int CapNetRaw = 13;
-const std::string NoIcmpText = "无法发送Ping请求：系统不允许本程序使用ICMP。";
+const std::string NoIcmpText(texts::NoIcmp);
 
 int RunCommand(const std::vector<std::string>& argv) {
     std::string command;
@@ -108,7 +109,7 @@ class Privilege : public ::testing::Test {
 TEST_F(Privilege, FileCapabilityRaisedOnlyToOpenTheRawSocket) {
     ASSERT_TRUE(lab_->SetPingGroupRange(1, 0));
     const Report report = Sweep(capable_);
-    EXPECT_EQ(report.at("status"), "搜索完成，此次搜索主机数：4。");
+    EXPECT_EQ(report.at("status"), testing::SweepSummary(texts::DoneSearched, 4));
     EXPECT_EQ(report.at("answered"), "2");
     EXPECT_TRUE(std::stoull(report.at("cap_prm"), nullptr, 16) & (1ull << CapNetRaw))
         << "the copy did not get its file capability";
@@ -122,7 +123,7 @@ TEST_F(Privilege, PingSocketPreferredWhereAllowed) {
     for (const std::string& program : {plain_, capable_}) {
         SCOPED_TRACE(program);
         const Report report = Sweep(program);
-        EXPECT_EQ(report.at("status"), "搜索完成，此次搜索主机数：4。");
+        EXPECT_EQ(report.at("status"), testing::SweepSummary(texts::DoneSearched, 4));
         EXPECT_EQ(report.at("answered"), "2");
         EXPECT_EQ(report.at("cap_eff_max"), "0");
         EXPECT_EQ(report.at("raw_sockets"), "0") << "a raw socket was opened";

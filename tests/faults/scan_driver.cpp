@@ -20,8 +20,9 @@
 #include <thread>
 
 #include "core/text_codec.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
+#include "ui/headless/headless_window.h"
+#include "ui/qt/qt_event_port.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ class WatchingEvents final : public pelnor::EventPort {
   public:
     void ProcessPendingEvents() override {
         capEffMax_ = std::max(capEffMax_, StatusField("CapEff"));
-        pelnor::SystemEventPort().ProcessPendingEvents();
+        pelnor::QtEventPort().ProcessPendingEvents();
     }
-    bool QuitRequested() override { return pelnor::SystemEventPort().QuitRequested(); }
+    bool QuitRequested() override { return pelnor::QtEventPort().QuitRequested(); }
     unsigned long long CapEffMax() const { return capEffMax_; }
 
   private:

@@ -14,9 +14,11 @@
 
 #include "core/text_codec.h"
 #include "probe/echo_probe.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
+#include "tests/fakes/said.h"
 #include "tests/faults/hostile_lab.h"
+#include "ui/headless/headless_window.h"
+#include "ui/qt/qt_event_port.h"
 
 namespace pelnor::faults {
 namespace {
@@ -146,7 +148,7 @@ TEST_F(ScanUnderFaults, SweepGoesOnPastFailedSends) {
     CreateScanGlobals();
     HeadlessWindow window(false);
     TimingEcho echo;
-    const ScanPorts ports{window, echo, SystemAddressPort(), SystemEventPort()};
+    const ScanPorts ports{window, echo, SystemAddressPort(), QtEventPort()};
     window.TypeAddress(Control::起始地址, AddressFieldsFromText("10.76.0.1"));
     window.TypeAddress(Control::终止地址, AddressFieldsFromText("10.76.0.7"));
     window.TypeText(Control::延迟, Utf8ToText("1000"));
@@ -172,7 +174,8 @@ TEST_F(ScanUnderFaults, SweepGoesOnPastFailedSends) {
         }
     }
     EXPECT_GE(echo.elapsedMs[6], 1000);
-    EXPECT_EQ(TextToUtf8(window.TextOf(Control::在线主机数)), "搜索完成，此次搜索主机数：7。");
+    EXPECT_EQ(TextToUtf8(window.TextOf(Control::在线主机数)),
+              testing::SweepSummary(texts::DoneSearched, 7));
 }
 
 int OpenFds() {
@@ -218,7 +221,7 @@ TEST(Endurance, SweepsAndSeriesLeakNothing) {
     auto inScan = lab->EnterScan();
     CreateScanGlobals();
     HeadlessWindow window(false);
-    const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(), SystemEventPort()};
+    const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(), QtEventPort()};
     window.SetChecked(false);
 
     int fdsFirst = 0;
@@ -256,7 +259,7 @@ TEST(Endurance, SweepsAndSeriesLeakNothing) {
         Sweeps, answeredLast, fdsFirst, fdsSweeps, fdsSeries, rssFirst, rssSweeps, rssSeries);
     EXPECT_EQ(window.Rows().size(), 255u);
     EXPECT_EQ(answeredLast, 254);
-    EXPECT_EQ(series.rfind("完成Ping操作：共500次，平均：", 0), 0u) << series;
+    EXPECT_TRUE(series.starts_with(testing::PingSummaryStart(500))) << series;
     EXPECT_EQ(fdsSweeps, fdsFirst);
     EXPECT_EQ(fdsSeries, fdsFirst);
     EXPECT_LE(rssSweeps, rssFirst + RssSlackKb);

@@ -21,6 +21,7 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #include "ui/qt/start_program.h"
 
 namespace {
@@ -64,7 +65,7 @@ void ClickSearch(pelnor::MainWindow& window) {
         std::fprintf(stderr, "refusing to sweep %s\n", start.c_str());
         std::abort();
     }
-    window.SearchButton()->click();
+    window.WidgetOf<QPushButton>(Control::搜索)->click();
 }
 
 }  // namespace
@@ -90,13 +91,13 @@ int main(int argc, char** argv) {
 
     const auto record = [&](pelnor::MainWindow& window) {
         status = pelnor::TextToUtf8(window.Controls().ReadText(Control::在线主机数));
-        idle = window.SearchButton()->isEnabled() && window.PingButton()->isEnabled() &&
-               !window.StopButton()->isEnabled();
+        idle = window.WidgetOf<QPushButton>(Control::搜索)->isEnabled() &&
+               window.WidgetOf<QPushButton>(Control::Ping)->isEnabled() &&
+               !window.WidgetOf<QPushButton>(Control::停止搜索)->isEnabled();
     };
 
     const int result = pelnor::RunMainWindow(
-        echo, pelnor::SystemAddressPort(), pelnor::SystemEventPort(),
-        [&](pelnor::MainWindow& window) {
+        echo, pelnor::SystemAddressPort(), pelnor::QtEventPort(), [&](pelnor::MainWindow& window) {
             pelnor::WindowControls& controls = window.Controls();
             QPointer<pelnor::MainWindow> alive(&window);
             controls.WriteText(Control::起始地址, first);
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
                 window.close();
             };
             // The About window's own loop runs nested in the sweep's pump.
-            const auto openAbout = [&window] { window.HelpButton()->click(); };
+            const auto openAbout = [&window] { window.Named<QAbstractButton>("帮助")->click(); };
 
             if (scenario == "close-sweep") {
                 echo.actionAfter = 2;
@@ -118,7 +119,9 @@ int main(int argc, char** argv) {
                 controls.WriteText(Control::连通次数, "1000");
                 echo.actionAfter = 3;
                 echo.action = closeMain;
-                QTimer::singleShot(0, &window, [&window] { window.PingButton()->click(); });
+                QTimer::singleShot(0, &window, [&window] {
+                    window.WidgetOf<QPushButton>(Control::Ping)->click();
+                });
             } else if (scenario == "close-about" || scenario == "about-sweep") {
                 echo.actionAfter = 2;
                 echo.action = [&, openAbout, closeMain] {
@@ -146,10 +149,10 @@ int main(int argc, char** argv) {
                         return;
                     }
                     QTimer::singleShot(3, qApp, step);
-                    if (window.SearchButton()->isEnabled()) {
+                    if (window.WidgetOf<QPushButton>(Control::搜索)->isEnabled()) {
                         ClickSearch(window);
-                    } else if (window.StopButton()->isEnabled()) {
-                        window.StopButton()->click();
+                    } else if (window.WidgetOf<QPushButton>(Control::停止搜索)->isEnabled()) {
+                        window.WidgetOf<QPushButton>(Control::停止搜索)->click();
                     }
                 };
                 QTimer::singleShot(0, qApp, step);
@@ -159,8 +162,8 @@ int main(int argc, char** argv) {
             }
             if (scenario == "about-sweep") {
                 // Closed by hand once the sweep has ended.
-                QObject::connect(window.SearchButton(), &QPushButton::clicked, &window,
-                                 [&window, &record] {
+                QObject::connect(window.WidgetOf<QPushButton>(Control::搜索), &QPushButton::clicked,
+                                 &window, [&window, &record] {
                                      record(window);
                                      QTimer::singleShot(0, &window, [&window] { window.close(); });
                                  });

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fakes/said.h"
 #include "tests/faults/driver_report.h"
 #include "tests/lab/lab.h"
 
@@ -81,7 +82,7 @@ TEST_F(WindowUnderFaults, AboutWindowDuringSweep) {
     EXPECT_EQ(Number(report, "probes_at_close"), 2)
         << "a probe ran while the About window was open";
     EXPECT_EQ(Number(report, "probes"), 6);
-    EXPECT_EQ(report["status"], "搜索完成，在线主机数：4。");
+    EXPECT_EQ(report["status"], testing::SweepSummary(texts::DoneAnswering, 4));
     EXPECT_EQ(Number(report, "idle"), 1);
 }
 
@@ -90,7 +91,9 @@ TEST_F(WindowUnderFaults, AboutWindowDuringSweep) {
 TEST_F(WindowUnderFaults, SearchAndStopByTurns) {
     Report report = Run("alternate", 1, 200);
     EXPECT_GE(Number(report, "probes"), 2);
-    EXPECT_EQ(report["status"].rfind("已经停止", 0), 0u) << report["status"];
+    EXPECT_TRUE(report["status"].starts_with(texts::StoppedAnswering) ||
+                report["status"].starts_with(texts::StoppedSearched))
+        << report["status"];
     EXPECT_EQ(Number(report, "idle"), 1);
 }
 

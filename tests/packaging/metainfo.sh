@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The AppStream metadata is valid and names the same id, desktop entry and
-# binary as the package. Usage: metainfo.sh BUILD_DIR VERSION
+# binary as the package, and the release of the build. Usage:
+# metainfo.sh BUILD_DIR VERSION RELEASE_DATE
 source "$(dirname "$0")/common.sh"
 need_tool appstreamcli appstream
 
@@ -19,5 +20,5 @@ has "<launchable type=\"desktop-id\">$AppId.desktop</launchable>"
 has '<binary>pelnor</binary>'
 has '<category>Network</category>'
 has '<content_rating type="oars-1.1"/>'
-has "<release version=\"$2\""
+has "<release version=\"$2\" date=\"$3\"/>"
 finish

@@ -8,8 +8,7 @@ build=$1 source=$2
 defines=$build/packaging/windows/defines.nsh
 [ -e "$defines" ] || skip "no Windows build with an installer: $defines"
 need_tool makensis nsis
-# Not below /tmp, which the installer test replaces with a /tmp of its own.
-TMPDIR=$build scratch_dir
+scratch_dir
 
 grep -v '^ *Delete "$INSTDIR\\LICENSE.txt"$' "$source/packaging/windows/pelnor.nsi" >"$scratch/broken.nsi"
 [ "$(diff "$source/packaging/windows/pelnor.nsi" "$scratch/broken.nsi" | grep -c '^<')" -eq 1 ] ||

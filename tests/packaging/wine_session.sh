@@ -4,14 +4,14 @@
 # under wine is the machine's real subnet), on an Xvfb server of its own, with
 # a fresh wine prefix and HOME in its scratch folder.
 #
-# The namespace comes with a mount namespace and a /tmp of its own: X servers
-# in different network namespaces do not see each other's sockets, so without
-# it parallel tests take the same display number and remove each other's
-# socket files.
+# The namespace comes with a mount namespace in which the X sockets' folder
+# is empty and its own: X servers in different network namespaces do not see
+# each other's sockets, so without it parallel tests could take the same
+# display and remove each other's socket files.
 
 # Re-runs the calling script inside new network and mount namespaces, with
-# only loopback and an empty /tmp, then makes the session. Call it first,
-# with the script's arguments.
+# only loopback, then makes the session. Call it first, with the script's
+# arguments.
 wine_session() {
     [ "$(id -u)" -eq 0 ] || skip "needs root for a network namespace of its own"
     need_tool wine wine
@@ -23,15 +23,17 @@ wine_session() {
         PELNOR_TEST_NETNS=1 exec unshare --net --mount -- bash "$0" "$@"
     fi
     ip link set lo up
-    mount -t tmpfs -o mode=1777 pelnor-test /tmp
-    scratch=$(mktemp -d /tmp/pelnor-wine.XXXXXX)
+    mkdir -p /tmp/.X11-unix
+    mount -t tmpfs -o mode=1777 pelnor-x11 /tmp/.X11-unix
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/pelnor-wine.XXXXXX")
     trap end_wine_session EXIT
     mkdir "$scratch/home"
     export HOME=$scratch/home WINEPREFIX=$scratch/prefix WINEARCH=win64 WINEDEBUG=-all
     # No Mono or Gecko download offer on the prefix's first start, and no
     # menu entries on the Linux side for the Start-menu shortcuts.
     export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-    Xvfb -displayfd 3 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+    # No lock file either: the display is this namespace's alone.
+    Xvfb -displayfd 3 -nolock -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do
         [ -s "$scratch/display" ] && break

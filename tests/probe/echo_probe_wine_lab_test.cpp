@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,10 +107,6 @@ class WineSession {
     WineSession() = default;
 
     bool Run(const Lab& lab, std::string* error) {
-        if (!std::filesystem::exists(PELNOR_WINDOWS_DRIVER)) {
-            *error = "no Windows build: " PELNOR_WINDOWS_DRIVER;
-            return false;
-        }
         EndWineserver();
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -231,6 +226,12 @@ class WineLab : public testing::Test {
         if (auto why = Lab::Available()) {
             GTEST_SKIP() << *why;
         }
+        if (std::system("command -v wine >/dev/null") != 0) {
+            GTEST_SKIP() << "wine is not installed (scripts/test.sh installs it)";
+        }
+        if (!std::filesystem::exists(PELNOR_WINDOWS_DRIVER)) {
+            GTEST_SKIP() << "no Windows build (scripts/test.sh makes it): " PELNOR_WINDOWS_DRIVER;
+        }
         std::string error;
         lab_ = Lab::Create({AnsweringHosts}, &error);
         ASSERT_TRUE(lab_) << error;
@@ -319,6 +320,39 @@ TEST_F(WineLab, TwoThreadsProbeIndependently) {
     both >> live >> liveMs >> silent >> silentMs;
     EXPECT_GE(live, 0);
     EXPECT_GE(silent, 0);
+}
+
+// Wine answers the machine's own name with the addresses of its interfaces:
+// inside the scan namespace, the scan link's.
+TEST_F(WineLab, LocalAddressListHoldsTheScanLink) {
+    const std::string list = wine_->Order("local");
+    std::printf("local addresses under wine in the lab: %s\n", list.c_str());
+    EXPECT_NE((" " + list).find(" " + std::string(lab::ScanAddress) + " "), std::string::npos)
+        << list;
+}
+
+// Wine lists one address for each interface (loopback left out): twelve more links
+// inside the scan namespace, each with an address of its own.
+TEST_F(WineLab, LocalAddressListStopsAtTen) {
+    wine_.reset();  // the addresses are read when wine starts
+    std::string commands;
+    for (int link = 0; link < 12; ++link) {
+        const std::string name = "ex" + std::to_string(link);
+        commands += "link add " + name + "a type veth peer name " + name + "b\n" +
+                    "address add 10.79." + std::to_string(link) + ".1/24 dev " + name + "a\n" +
+                    "link set " + name + "a up\nlink set " + name + "b up\n";
+    }
+    ASSERT_EQ(lab_->ExecIn(lab::Ns::Scan, {"ip", "-batch", "-"}, commands).exitCode, 0);
+    std::string error;
+    wine_ = WineSession::Start(*lab_, &error);
+    ASSERT_TRUE(wine_) << error;
+
+    std::istringstream list(wine_->Order("local"));
+    std::vector<std::string> addresses;
+    for (std::string address; list >> address;) {
+        addresses.push_back(address);
+    }
+    EXPECT_EQ(addresses.size(), 10u) << list.str();
 }
 
 TEST_F(WineLab, SweepThroughTheScanLogic) {

@@ -89,5 +89,15 @@ TEST(Progress, StartsAtMaximum100AndPosition0) {
     EXPECT_EQ(bar.ShownPosition(), 1);
 }
 
+TEST(ShortInteger, ContentOnLeavingTheBox) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"100", "100"}, {"99999", "32767"}, {"-99999", "-32768"}, {"007", "7"},       {"0", ""},
+        {"-0", ""},     {"", ""},           {"abc", ""},          {"  -12x3", "-12"}, {"+5", "5"},
+        {"12 3", "12"}, {"- 5", ""}};
+    for (const auto& [content, result] : cases) {
+        EXPECT_EQ(ShortIntegerText(content), result) << content;
+    }
+}
+
 }  // namespace
 }  // namespace pelnor

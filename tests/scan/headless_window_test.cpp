@@ -1,4 +1,4 @@
-#include "scan/headless_window.h"
+#include "ui/headless/headless_window.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@ TEST(HeadlessWindow, StartsAsTheWindowIsCreated) {
     HeadlessWindow window;
     EXPECT_EQ(window.ReadText(Control::延迟), "100");
     EXPECT_EQ(window.ReadText(Control::连通次数), "3");
+    EXPECT_EQ(window.ReadText(Control::网络地址), "www.example.com");
+    EXPECT_EQ(window.ReadText(Control::在线主机数), "Tavrix");
     EXPECT_EQ(window.ReadText(Control::起始地址), "");
     EXPECT_EQ(window.IsChecked(Control::显示在线主机), 1);
     EXPECT_EQ(window.HostRowCount(), 0);

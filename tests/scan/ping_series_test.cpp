@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PingSeries, EmptyHostBoxSendsNothing) {
     ScanRig rig;
+    rig.window.TypeText(Control::网络地址, "");
     rig.window.TypeText(Control::连通次数, "");
     rig.window.WriteProgressMaximum(40);
     rig.window.WriteProgressPosition(9);

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "core/text_codec.h"
-#include "scan/headless_window.h"
 #include "scan/scan.h"
+#include "tests/fakes/said.h"
 #include "tests/lab/lab.h"
+#include "ui/headless/headless_window.h"
+#include "ui/qt/qt_event_port.h"
 
 namespace pelnor {
 namespace {
@@ -35,7 +37,7 @@ class SystemPorts : public ::testing::Test {
     QCoreApplication application_{argc_, argv_};
     std::unique_ptr<lab::Lab> lab_;
     HeadlessWindow window_{false};
-    ScanPorts ports_{window_, SystemEchoPort(), SystemAddressPort(), SystemEventPort()};
+    ScanPorts ports_{window_, SystemEchoPort(), SystemAddressPort(), QtEventPort()};
 };
 
 TEST_F(SystemPorts, SweepListsAnsweringAndSilentHosts) {
@@ -61,7 +63,7 @@ TEST_F(SystemPorts, SweepListsAnsweringAndSilentHosts) {
             EXPECT_EQ(row.cells[1], "-1") << row.cells[0];
         }
     }
-    EXPECT_EQ(Status(), "搜索完成，此次搜索主机数：4。");
+    EXPECT_EQ(Status(), testing::SweepSummary(texts::DoneSearched, 4));
     EXPECT_EQ(pumped, 1);  // the pump ran the queue before the first probe
 }
 
@@ -72,7 +74,7 @@ TEST_F(SystemPorts, PingSeriesCountsReplies) {
 
     RunPingSeries(ports_);
 
-    EXPECT_EQ(Status().rfind("完成Ping操作：共2次，平均：", 0), 0u) << Status();
+    EXPECT_TRUE(Status().starts_with(testing::PingSummaryStart(2))) << Status();
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "scan/scan.h"
+#include "scan/scan_globals.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #include "ui/qt/start_program.h"
 
 namespace {
@@ -76,10 +78,9 @@ int main(int argc, char** argv) {
     std::atexit(ReportRelease);
     CountingEcho echo;
     const int result = pelnor::RunMainWindow(
-        echo, pelnor::SystemAddressPort(), pelnor::SystemEventPort(),
-        [&](pelnor::MainWindow& window) {
+        echo, pelnor::SystemAddressPort(), pelnor::QtEventPort(), [&](pelnor::MainWindow& window) {
             pelnor::WindowControls& controls = window.Controls();
-            QPushButton* start = window.SearchButton();
+            QPushButton* start = window.WidgetOf<QPushButton>(pelnor::Control::搜索);
             if (mode == "idle") {
                 start = nullptr;
             } else if (mode == "sweep") {
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
             } else {
                 controls.WriteText(pelnor::Control::网络地址, first);
                 controls.WriteText(pelnor::Control::连通次数, last);
-                start = window.PingButton();
+                start = window.WidgetOf<QPushButton>(pelnor::Control::Ping);
             }
             if (start != nullptr) {
                 QTimer::singleShot(0, start, [start] { start->click(); });

@@ -12,12 +12,14 @@
 #ifndef Q_MOC_RUN
 #include "core/text_codec.h"
 #include "scan/scan.h"
+#include "tests/fakes/fake_ports.h"
+#include "tests/fakes/said.h"
 #include "tests/lab/lab.h"
-#include "tests/ui/ui_fakes.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #endif
 
 using namespace pelnor;
@@ -36,7 +38,7 @@ class LabTest : public QObject {
   private:
     std::unique_ptr<lab::Lab> lab_;
     std::optional<lab::Lab::Entered> inScan_;
-    test::FakeAddresses addresses_;
+    testing::FixedAddresses addresses_;
     std::unique_ptr<MainWindow> window_;
 
     MainWindow& W() { return *window_; }
@@ -69,7 +71,7 @@ class LabTest : public QObject {
     }
 
     void init() {
-        window_ = std::make_unique<MainWindow>(SystemEchoPort(), addresses_, SystemEventPort());
+        window_ = std::make_unique<MainWindow>(SystemEchoPort(), addresses_, QtEventPort());
         W().show();
         W().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&W()));
@@ -78,16 +80,17 @@ class LabTest : public QObject {
 
     void sweepListsEveryHost() {
         // 10.77.0.12 .. 16 answer, 17 .. 20 are silent.
-        TypeAddress(W().StartBox(), QStringLiteral("10.77.0.12"));
-        TypeAddress(W().EndBox(), QStringLiteral("10.77.0.20"));
-        W().DelayBox()->selectAll();
-        Type(W().DelayBox(), QStringLiteral("200"));
-        QTest::mouseClick(W().OnlyAnswering(), Qt::LeftButton);
-        QVERIFY(!W().OnlyAnswering()->isChecked());
+        TypeAddress(W().WidgetOf<AddressBox>(Control::起始地址), QStringLiteral("10.77.0.12"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::终止地址), QStringLiteral("10.77.0.20"));
+        W().WidgetOf<EditBox>(Control::延迟)->selectAll();
+        Type(W().WidgetOf<EditBox>(Control::延迟), QStringLiteral("200"));
+        QTest::mouseClick(W().WidgetOf<QCheckBox>(Control::显示在线主机), Qt::LeftButton);
+        QVERIFY(!W().WidgetOf<QCheckBox>(Control::显示在线主机)->isChecked());
 
-        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
-        QTRY_COMPARE(W().StatusLine()->text(), QStringLiteral("搜索完成，此次搜索主机数：9。"));
-        HostList* list = W().List();
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        QTRY_COMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
+                     QString::fromStdString(testing::SweepSummary(texts::DoneSearched, 9)));
+        HostList* list = W().WidgetOf<HostList>(Control::列表);
         QCOMPARE(list->rowCount(), 9);
         for (int row = 0; row < 9; ++row) {
             const int last = 12 + row;
@@ -100,53 +103,59 @@ class LabTest : public QObject {
             QVERIFY(number);
             QVERIFY2(answers ? time >= 0 : time == -1, qPrintable(list->item(row, 1)->text()));
         }
-        QVERIFY(W().SearchButton()->isEnabled());
-        QVERIFY(W().PingButton()->isEnabled());
-        QVERIFY(!W().StopButton()->isEnabled());
-        QCOMPARE(W().Progress()->value(), W().Progress()->minimum());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::Ping)->isEnabled());
+        QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
+        QCOMPARE(W().WidgetOf<ProgressBox>(Control::进度)->value(),
+                 W().WidgetOf<ProgressBox>(Control::进度)->minimum());
     }
 
     void sweepOfOnlyAnsweringHosts() {
-        TypeAddress(W().StartBox(), QStringLiteral("10.77.0.14"));
-        TypeAddress(W().EndBox(), QStringLiteral("10.77.0.18"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::起始地址), QStringLiteral("10.77.0.14"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::终止地址), QStringLiteral("10.77.0.18"));
         W().Controls().WriteText(Control::延迟, "200");
-        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
-        QTRY_COMPARE(W().StatusLine()->text(), QStringLiteral("搜索完成，在线主机数：3。"));
-        QCOMPARE(W().List()->rowCount(), 3);
-        QCOMPARE(W().List()->item(2, 0)->text(), QStringLiteral("10.77.0.16"));
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        QTRY_COMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
+                     QString::fromStdString(testing::SweepSummary(texts::DoneAnswering, 3)));
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 3);
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->item(2, 0)->text(),
+                 QStringLiteral("10.77.0.16"));
     }
 
     void stopDuringSweep() {
         // Silent addresses only; Stop is clicked while the sweep runs.
-        TypeAddress(W().StartBox(), QStringLiteral("10.77.0.100"));
-        TypeAddress(W().EndBox(), QStringLiteral("10.77.0.200"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::起始地址), QStringLiteral("10.77.0.100"));
+        TypeAddress(W().WidgetOf<AddressBox>(Control::终止地址), QStringLiteral("10.77.0.200"));
         W().Controls().WriteText(Control::延迟, "100");
-        W().OnlyAnswering()->setChecked(false);
-        QTimer::singleShot(350, W().StopButton(),
-                           [this] { QTest::mouseClick(W().StopButton(), Qt::LeftButton); });
-        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
-        QTRY_VERIFY(
-            W().StatusLine()->text().startsWith(QStringLiteral("已经停止，此次搜索主机数：")));
-        const int rows = W().List()->rowCount();
+        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
+        QTimer::singleShot(350, W().WidgetOf<QPushButton>(Control::停止搜索), [this] {
+            QTest::mouseClick(W().WidgetOf<QPushButton>(Control::停止搜索), Qt::LeftButton);
+        });
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        QTRY_VERIFY(W().WidgetOf<QLabel>(Control::在线主机数)
+                        ->text()
+                        .startsWith(QString::fromUtf8(texts::StoppedSearched)));
+        const int rows = W().WidgetOf<HostList>(Control::列表)->rowCount();
         QVERIFY2(rows >= 2 && rows < 101, qPrintable(QString::number(rows)));
-        QCOMPARE(W().StatusLine()->text(),
-                 QStringLiteral("已经停止，此次搜索主机数：%1。").arg(rows));
-        QVERIFY(W().SearchButton()->isEnabled());
-        QVERIFY(!W().StopButton()->isEnabled());
+        QCOMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
+                 QString::fromStdString(testing::SweepSummary(texts::StoppedSearched, rows)));
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+        QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
     }
 
     void pingSeries() {
-        W().HostBox()->selectAll();
-        Type(W().HostBox(), Q(lab::HostAddress(3)));
-        W().CountBox()->selectAll();
-        Type(W().CountBox(), QStringLiteral("4"));
-        QTest::mouseClick(W().PingButton(), Qt::LeftButton);
-        QTRY_VERIFY(
-            W().StatusLine()->text().startsWith(QStringLiteral("完成Ping操作：共4次，平均：")));
-        QVERIFY(W().StatusLine()->text().endsWith(QStringLiteral("ms。")));
+        W().WidgetOf<EditBox>(Control::网络地址)->selectAll();
+        Type(W().WidgetOf<EditBox>(Control::网络地址), Q(lab::HostAddress(3)));
+        W().WidgetOf<EditBox>(Control::连通次数)->selectAll();
+        Type(W().WidgetOf<EditBox>(Control::连通次数), QStringLiteral("4"));
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::Ping), Qt::LeftButton);
+        QTRY_VERIFY(W().WidgetOf<QLabel>(Control::在线主机数)
+                        ->text()
+                        .startsWith(QString::fromStdString(testing::PingSummaryStart(4))));
+        QVERIFY(W().WidgetOf<QLabel>(Control::在线主机数)->text().endsWith(QStringLiteral("ms。")));
         QCOMPARE(W().Controls().ReadProgressPosition(), 1);
-        QVERIFY(W().PingButton()->isEnabled());
-        QVERIFY(W().SearchButton()->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::Ping)->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
     }
 
     void closingTheProgram_data() {
@@ -190,13 +199,15 @@ class LabTest : public QObject {
 };
 
 void LabTest::TypeAddress(AddressBox* box, const QString& address) {
-    W().Controls().WriteText(box == W().StartBox() ? Control::起始地址 : Control::终止地址, "");
+    W().Controls().WriteText(
+        box == W().WidgetOf<AddressBox>(Control::起始地址) ? Control::起始地址 : Control::终止地址,
+        "");
     box->setFocus(Qt::TabFocusReason);
     // Each key goes where the focus is: the box moves on from field to field.
     for (QChar c : address) {
         QTest::keyClicks(QApplication::focusWidget(), QString(c));
     }
-    W().DelayBox()->setFocus();
+    W().WidgetOf<EditBox>(Control::延迟)->setFocus();
     QCOMPARE(box->ReadText(), Utf8ToText(address.toStdString()));
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,19 +13,24 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "core/text_codec.h"
 #include "scan/scan.h"
-#include "tests/ui/ui_fakes.h"
+#include "scan/scan_globals.h"
+#include "tests/fakes/fake_ports.h"
+#include "tests/fakes/said.h"
+#include "ui/layout/layout.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/control_skin.h"
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 #endif
 
 using namespace pelnor;
@@ -51,6 +57,33 @@ QString FocusedControl() {
 }
 
 // Keys for the address box: '\b' Backspace, '<' Left, '>' Right, others typed.
+// The Qt class that builds a control of the layout.
+const char* ClassOf(const layout::ControlSpec& spec) {
+    switch (spec.kind) {
+        case layout::Kind::Label:
+            return layout::Has(spec, layout::EtchedText) ? "pelnor::EtchedLabel" : "QLabel";
+        case layout::Kind::AddressBox:
+            return "pelnor::AddressBox";
+        case layout::Kind::EditBox:
+            return "pelnor::EditBox";
+        case layout::Kind::TextBox:
+            return "QPlainTextEdit";
+        case layout::Kind::GroupBox:
+            return "QGroupBox";
+        case layout::Kind::HostList:
+            return "pelnor::HostList";
+        case layout::Kind::CheckBox:
+            return "QCheckBox";
+        case layout::Kind::ProgressBar:
+            return "QProgressBar";
+        case layout::Kind::PushButton:
+            return "QPushButton";
+        case layout::Kind::PictureButton:
+            return "pelnor::PictureButton";
+    }
+    return "";
+}
+
 void TypeIntoFocus(const QString& keys) {
     for (QChar c : keys) {
         QWidget* focus = QApplication::focusWidget();
@@ -111,12 +144,32 @@ class AboutWatcher {
 
 }  // namespace
 
+// The captions that a label showed, one per paint.
+class PaintRecorder final : public QObject {
+  public:
+    explicit PaintRecorder(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    ~PaintRecorder() override { label_->removeEventFilter(this); }
+
+    QStringList shown;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            shown.append(label_->text());
+        }
+        return false;
+    }
+
+  private:
+    QLabel* label_;
+};
+
 class WindowTest : public QObject {
     Q_OBJECT
 
   private:
-    test::FakeEcho echo_;
-    test::FakeAddresses addresses_;
+    testing::ScriptedEcho echo_;
+    testing::FixedAddresses addresses_{testing::DocumentationAddresses};
     std::unique_ptr<MainWindow> window_;
 
     MainWindow& W() { return *window_; }
@@ -130,8 +183,8 @@ class WindowTest : public QObject {
     void cleanupTestCase() { ReleaseScanGlobals(); }
 
     void init() {
-        echo_ = test::FakeEcho();
-        window_ = std::make_unique<MainWindow>(echo_, addresses_, SystemEventPort());
+        echo_ = testing::ScriptedEcho();
+        window_ = std::make_unique<MainWindow>(echo_, addresses_, QtEventPort());
         W().show();
         W().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&W()));
@@ -143,43 +196,22 @@ class WindowTest : public QObject {
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("kind");
-        const QString window = QStringLiteral("Pelnor");
-        const QString panel = QStringLiteral("面板");
-        struct Row {
-            const char* name;
-            QString parent;
-            QRect place;
-            const char* text;
-            const char* kind;
+        // What the default range writes over the design-time contents.
+        const std::map<std::string_view, QString> filled = {
+            {"起始地址", QStringLiteral("192.0.2.1")},
+            {"终止地址", QStringLiteral("192.0.2.255")},
+            {"在线主机数", QStringLiteral("本机IP：192.0.2.23")},
         };
-        const Row rows[] = {
-            {"提示1", window, {8, 10, 56, 24}, "起始地址：", "QLabel"},
-            {"起始地址", window, {67, 11, 100, 20}, "192.0.2.1", "pelnor::AddressBox"},
-            {"揭示2", window, {173, 9, 56, 24}, "终止地址：", "QLabel"},
-            {"终止地址", window, {231, 10, 100, 20}, "192.0.2.255", "pelnor::AddressBox"},
-            {"标签1", window, {338, 8, 56, 24}, "延迟(ms)：", "QLabel"},
-            {"延迟", window, {400, 9, 40, 20}, "100", "pelnor::EditBox"},
-            {"面板", window, {8, 40, 440, 208}, "操作面板", "QGroupBox"},
-            {"列表", panel, {15, 23, 409, 121}, "", "pelnor::HostList"},
-            {"显示在线主机", panel, {16, 150, 112, 24}, "只显示在线主机", "QCheckBox"},
-            {"在线主机数", panel, {144, 149, 232, 24}, "本机IP：192.0.2.23", "QLabel"},
-            {"进度", panel, {8, 181, 424, 17}, "", "QProgressBar"},
-            {"网络地址", window, {8, 257, 280, 20}, "www.example.com", "pelnor::EditBox"},
-            {"次数信息", window, {298, 257, 35, 24}, "次数：", "QLabel"},
-            {"连通次数", window, {334, 257, 24, 20}, "3", "pelnor::EditBox"},
-            {"Ping", window, {368, 257, 75, 21}, "Ping(&P)", "QPushButton"},
-            {"版本",
-             window,
-             {8, 289, 232, 24},
-             "外部版本:v0.1.3 内部版本:2010.11.01.17",
-             "pelnor::EtchedLabel"},
-            {"搜索", window, {244, 291, 75, 21}, "搜索(&S)", "QPushButton"},
-            {"停止搜索", window, {327, 291, 75, 21}, "停止(&E)", "QPushButton"},
-            {"帮助", window, {408, 287, 32, 32}, "", "pelnor::PictureButton"},
-        };
-        for (const Row& row : rows) {
-            QTest::newRow(row.name) << row.parent << row.place << QString::fromUtf8(row.text)
-                                    << QString::fromUtf8(row.kind);
+        for (const layout::ControlSpec& spec : layout::MainWindow.controls) {
+            const std::string name(layout::NameOf(spec));
+            const QString parent =
+                QString::fromUtf8(spec.parent.empty() ? layout::MainWindow.name : spec.parent);
+            const auto text = filled.find(name);
+            QTest::newRow(name.c_str())
+                << parent
+                << QRect(spec.place.left, spec.place.top, spec.place.width, spec.place.height)
+                << (text != filled.end() ? text->second : QString::fromUtf8(spec.text))
+                << QString::fromLatin1(ClassOf(spec));
         }
     }
 
@@ -236,23 +268,26 @@ class WindowTest : public QObject {
     void initialState() {
         QCOMPARE(Q(W().Controls().ReadText(Control::在线主机数)),
                  QStringLiteral("本机IP：192.0.2.23"));
-        QVERIFY(!W().StopButton()->isEnabled());
-        QVERIFY(W().SearchButton()->isEnabled());
-        QVERIFY(W().PingButton()->isEnabled());
-        QVERIFY(W().OnlyAnswering()->isChecked());
+        QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::Ping)->isEnabled());
+        QVERIFY(W().WidgetOf<QCheckBox>(Control::显示在线主机)->isChecked());
         QCOMPARE(W().Controls().IsChecked(Control::显示在线主机), 1);
-        QCOMPARE(W().Progress()->value(), W().Progress()->minimum());
-        QCOMPARE(W().Progress()->minimum(), 1);
-        QCOMPARE(W().Progress()->maximum(), 100);
-        QVERIFY(!W().Progress()->isTextVisible());
+        QCOMPARE(W().WidgetOf<ProgressBox>(Control::进度)->value(),
+                 W().WidgetOf<ProgressBox>(Control::进度)->minimum());
+        QCOMPARE(W().WidgetOf<ProgressBox>(Control::进度)->minimum(), 1);
+        QCOMPARE(W().WidgetOf<ProgressBox>(Control::进度)->maximum(), 100);
+        QVERIFY(!W().WidgetOf<ProgressBox>(Control::进度)->isTextVisible());
         QCOMPARE(W().Controls().ReadProgressPosition(), 0);
-        QCOMPARE(W().List()->rowCount(), 0);
-        QVERIFY(W().List()->selectedItems().isEmpty());
-        for (auto* button : {W().PingButton(), W().SearchButton(), W().StopButton()}) {
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 0);
+        QVERIFY(W().WidgetOf<HostList>(Control::列表)->selectedItems().isEmpty());
+        for (auto* button :
+             {W().WidgetOf<QPushButton>(Control::Ping), W().WidgetOf<QPushButton>(Control::搜索),
+              W().WidgetOf<QPushButton>(Control::停止搜索)}) {
             QVERIFY(!button->isDefault());
             QVERIFY(!button->autoDefault());
         }
-        QCOMPARE(W().HelpButton()->focusPolicy() & Qt::TabFocus, 0);
+        QCOMPARE(W().Named<QAbstractButton>("帮助")->focusPolicy() & Qt::TabFocus, 0);
     }
 
     void controlSettings() {
@@ -271,21 +306,23 @@ class WindowTest : public QObject {
             }
         }
         QCOMPARE(Find<QLabel>(QStringLiteral("版本"))->font().pixelSize(), 12);
-        QCOMPARE(W().DelayBox()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-        QCOMPARE(W().HostBox()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-        QCOMPARE(W().List()->frameShape(), QFrame::Panel);
-        QCOMPARE(W().List()->frameShadow(), QFrame::Sunken);
+        QCOMPARE(W().WidgetOf<EditBox>(Control::延迟)->alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignLeft);
+        QCOMPARE(W().WidgetOf<EditBox>(Control::网络地址)->alignment() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignLeft);
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->frameShape(), QFrame::Panel);
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->frameShadow(), QFrame::Sunken);
         // The creation handler gave the help button its picture and switched
         // the skin on with scheme 1.
-        auto* help = qobject_cast<PictureButton*>(W().HelpButton());
+        auto* help = qobject_cast<PictureButton*>(W().Named<QAbstractButton>("帮助"));
         QVERIFY(help != nullptr);
         QCOMPARE(help->picture().toImage(), HelpButtonPicture().toImage());
-        const QImage search = W().SearchButton()->grab().toImage();
+        const QImage search = W().WidgetOf<QPushButton>(Control::搜索)->grab().toImage();
         QCOMPARE(search.pixelColor(search.width() / 2, 0), SkinFrameColour(1));
     }
 
     void tabCycle() {
-        W().StartBox()->setFocus(Qt::TabFocusReason);
+        W().WidgetOf<AddressBox>(Control::起始地址)->setFocus(Qt::TabFocusReason);
         QCOMPARE(FocusedControl(), QStringLiteral("起始地址"));
         const QStringList forward = {"终止地址", "延迟", "列表", "显示在线主机", "网络地址",
                                      "连通次数", "Ping", "搜索", "起始地址"};
@@ -295,11 +332,11 @@ class WindowTest : public QObject {
         }
         // The disabled Stop button is skipped until it is enabled.
         W().Controls().SetDisabled(Control::停止搜索, 0);
-        W().SearchButton()->setFocus(Qt::TabFocusReason);
+        W().WidgetOf<QPushButton>(Control::搜索)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(FocusedControl(), QStringLiteral("停止搜索"));
         // Backwards from the third field of the end box leaves the box.
-        W().EndBox()->Field(2)->setFocus();
+        W().WidgetOf<AddressBox>(Control::终止地址)->Field(2)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(FocusedControl(), QStringLiteral("起始地址"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -334,7 +371,7 @@ class WindowTest : public QObject {
 
     void typingLimitAndLongWrites() {
         // 100 characters typed into the host box, the 101st refused.
-        auto* host = W().HostBox();
+        auto* host = W().WidgetOf<EditBox>(Control::网络地址);
         host->clear();
         host->setFocus();
         QTest::keyClicks(host, QString(101, QChar('h')));
@@ -343,29 +380,30 @@ class WindowTest : public QObject {
         // refuse more typing and may still shrink.
         W().Controls().WriteText(Control::延迟, "2147483648");
         QCOMPARE(W().Controls().ReadText(Control::延迟), Text("2147483648"));
-        W().DelayBox()->setFocus();
-        W().DelayBox()->end(false);
-        QTest::keyClick(W().DelayBox(), Qt::Key_1);
-        QCOMPARE(W().DelayBox()->text(), QStringLiteral("2147483648"));
-        QTest::keyClick(W().DelayBox(), Qt::Key_Backspace);
-        QCOMPARE(W().DelayBox()->text(), QStringLiteral("214748364"));
+        W().WidgetOf<EditBox>(Control::延迟)->setFocus();
+        W().WidgetOf<EditBox>(Control::延迟)->end(false);
+        QTest::keyClick(W().WidgetOf<EditBox>(Control::延迟), Qt::Key_1);
+        QCOMPARE(W().WidgetOf<EditBox>(Control::延迟)->text(), QStringLiteral("2147483648"));
+        QTest::keyClick(W().WidgetOf<EditBox>(Control::延迟), Qt::Key_Backspace);
+        QCOMPARE(W().WidgetOf<EditBox>(Control::延迟)->text(), QStringLiteral("214748364"));
         // The count box keeps what it holds; nothing rewrites it on leaving.
         W().Controls().WriteText(Control::连通次数, "-0x");
-        W().CountBox()->setFocus();
-        W().HostBox()->setFocus();
-        QCOMPARE(W().CountBox()->text(), QStringLiteral("-0x"));
-        QCOMPARE(W().CountBox()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        W().WidgetOf<EditBox>(Control::连通次数)->setFocus();
+        W().WidgetOf<EditBox>(Control::网络地址)->setFocus();
+        QCOMPARE(W().WidgetOf<EditBox>(Control::连通次数)->text(), QStringLiteral("-0x"));
+        QCOMPARE(W().WidgetOf<EditBox>(Control::连通次数)->alignment() & Qt::AlignHCenter,
+                 Qt::AlignHCenter);
     }
 
     void pasteIsNotFiltered() {
-        auto* delay = W().DelayBox();
+        auto* delay = W().WidgetOf<EditBox>(Control::延迟);
         delay->clear();
         delay->setFocus();
         QApplication::clipboard()->setText(QStringLiteral("ab"));
         QTest::keyClick(delay, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(delay->text(), QStringLiteral("ab"));
         // Leaving the box turns letters into its empty value.
-        W().HostBox()->setFocus();
+        W().WidgetOf<EditBox>(Control::网络地址)->setFocus();
         QCOMPARE(delay->text(), QString());
         // A paste is cut to the length limit, also into the middle.
         delay->setFocus();
@@ -373,7 +411,7 @@ class WindowTest : public QObject {
         QTest::keyClick(delay, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(delay->text(), QStringLiteral("12345"));
         QCOMPARE(delay->cursorPosition(), 5);
-        auto* count = W().CountBox();
+        auto* count = W().WidgetOf<EditBox>(Control::连通次数);
         count->setText(QStringLiteral("7"));
         count->setFocus();
         count->setCursorPosition(0);
@@ -406,7 +444,7 @@ class WindowTest : public QObject {
         QFETCH(int, caret);
         QFETCH(QString, expected);
         QFETCH(int, expectedCaret);
-        auto* delay = W().DelayBox();
+        auto* delay = W().WidgetOf<EditBox>(Control::延迟);
         delay->WriteContent(content);
         delay->setFocus();
         delay->setCursorPosition(caret);
@@ -418,7 +456,7 @@ class WindowTest : public QObject {
 
     void windowKeys() {
         // Esc does not close, Enter does not move the focus, F1 opens nothing.
-        auto* delay = W().DelayBox();
+        auto* delay = W().WidgetOf<EditBox>(Control::延迟);
         delay->setFocus();
         const int windows = QApplication::topLevelWidgets().size();
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F1}) {
@@ -429,7 +467,7 @@ class WindowTest : public QObject {
         QTest::keyClick(&W(), Qt::Key_Escape);
         QVERIFY(W().isVisible());
         QCOMPARE(QApplication::topLevelWidgets().size(), windows);
-        QVERIFY(echo_.calls.empty());
+        QVERIFY(echo_.Calls().empty());
     }
 
     void addressWrite_data() {
@@ -463,7 +501,7 @@ class WindowTest : public QObject {
         }
         if (read.isEmpty()) {
             for (int i = 0; i < 4; ++i) {
-                QCOMPARE(W().StartBox()->Field(i)->text(), QString());
+                QCOMPARE(W().WidgetOf<AddressBox>(Control::起始地址)->Field(i)->text(), QString());
             }
         }
     }
@@ -481,7 +519,7 @@ class WindowTest : public QObject {
         QFETCH(QStringList, fields);
         QFETCH(QString, read);
         for (int i = 0; i < 4; ++i) {
-            W().EndBox()->Field(i)->setText(fields.at(i));
+            W().WidgetOf<AddressBox>(Control::终止地址)->Field(i)->setText(fields.at(i));
         }
         QCOMPARE(Q(W().Controls().ReadText(Control::终止地址)), read);
     }
@@ -511,23 +549,25 @@ class WindowTest : public QObject {
         QFETCH(QString, keys);
         QFETCH(QString, read);
         W().Controls().WriteText(Control::起始地址, "");
-        W().StartBox()->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), W().StartBox()->Field(0));
+        W().WidgetOf<AddressBox>(Control::起始地址)->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(),
+                 W().WidgetOf<AddressBox>(Control::起始地址)->Field(0));
         TypeIntoFocus(keys);
-        W().DelayBox()->setFocus();
+        W().WidgetOf<EditBox>(Control::延迟)->setFocus();
         QCOMPARE(Q(W().Controls().ReadText(Control::起始地址)), read);
     }
 
     void addressFieldsAreNamedAndMarked() {
         for (int i = 0; i < 4; ++i) {
-            AddressField* field = W().StartBox()->Field(i);
+            AddressField* field = W().WidgetOf<AddressBox>(Control::起始地址)->Field(i);
             QVERIFY(!field->accessibleName().isEmpty());
             QVERIFY(field->property("pelnorAddressField").toBool());
             QCOMPARE(field->focusPolicy() & Qt::TabFocus, 0);
         }
-        QCOMPARE(W().StartBox()->accessibleName(), QStringLiteral("起始地址"));
+        QCOMPARE(W().WidgetOf<AddressBox>(Control::起始地址)->accessibleName(),
+                 QStringLiteral("起始地址"));
         // Pasting letters into a field is refused; it holds digits only.
-        AddressField* first = W().StartBox()->Field(0);
+        AddressField* first = W().WidgetOf<AddressBox>(Control::起始地址)->Field(0);
         first->setFocus();
         first->selectAll();
         QApplication::clipboard()->setText(QStringLiteral("x1"));
@@ -561,7 +601,7 @@ class WindowTest : public QObject {
         W().Controls().WriteProgressMaximum(maximum);
         W().Controls().WriteProgressPosition(position);
         QCOMPARE(W().Controls().ReadProgressPosition(), read);
-        const QProgressBar* bar = W().Progress();
+        const QProgressBar* bar = W().WidgetOf<ProgressBox>(Control::进度);
         // Never the busy indicator of an empty range.
         QVERIFY(bar->maximum() > bar->minimum());
         QCOMPARE(bar->value() == bar->minimum(), empty);
@@ -595,19 +635,22 @@ class WindowTest : public QObject {
         if (!disabled.isEmpty()) {
             Find<QWidget>(disabled)->setEnabled(false);
         }
-        W().HostBox()->setFocus();
-        QTest::keyClick(W().HostBox(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(static_cast<int>(echo_.calls.size()), probes);
+        W().WidgetOf<EditBox>(Control::网络地址)->setFocus();
+        QTest::keyClick(W().WidgetOf<EditBox>(Control::网络地址), Qt::Key(key),
+                        Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(static_cast<int>(echo_.Calls().size()), probes);
     }
 
     void stopKey() {
         // Alt+E presses Stop only while it is enabled.
         RunFlag = 1;
-        W().StartBox()->Field(1)->setFocus();
-        QTest::keyClick(W().StartBox()->Field(1), Qt::Key_E, Qt::AltModifier);
+        W().WidgetOf<AddressBox>(Control::起始地址)->Field(1)->setFocus();
+        QTest::keyClick(W().WidgetOf<AddressBox>(Control::起始地址)->Field(1), Qt::Key_E,
+                        Qt::AltModifier);
         QCOMPARE(RunFlag, 1);
         W().Controls().SetDisabled(Control::停止搜索, 0);
-        QTest::keyClick(W().StartBox()->Field(1), Qt::Key_E, Qt::AltModifier);
+        QTest::keyClick(W().WidgetOf<AddressBox>(Control::起始地址)->Field(1), Qt::Key_E,
+                        Qt::AltModifier);
         QCOMPARE(RunFlag, 0);
     }
 
@@ -616,21 +659,45 @@ class WindowTest : public QObject {
         // probed, then the sweep ends with its stopped summary.
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
         W().Controls().WriteText(Control::终止地址, "192.0.2.9");
-        W().OnlyAnswering()->setChecked(false);
-        echo_.onProbe = [this](int call) {
-            if (call == 2) {
-                QTimer::singleShot(0, this,
-                                   [this] { QTest::mouseClick(W().StopButton(), Qt::LeftButton); });
-            }
-        };
-        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
-        QCOMPARE(echo_.calls.size(), std::size_t{3});
-        QCOMPARE(W().List()->rowCount(), 3);
-        QCOMPARE(W().StatusLine()->text(), QStringLiteral("已经停止，此次搜索主机数：3。"));
-        QVERIFY(W().SearchButton()->isEnabled());
-        QVERIFY(!W().StopButton()->isEnabled());
-        QCOMPARE(W().List()->RowIcon(0), 1);
-        QCOMPARE(W().List()->item(2, 1)->text(), QStringLiteral("-1"));
+        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
+        echo_.During(2, [this] {
+            QTimer::singleShot(0, this, [this] {
+                QTest::mouseClick(W().WidgetOf<QPushButton>(Control::停止搜索), Qt::LeftButton);
+            });
+        });
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        QCOMPARE(echo_.Calls().size(), std::size_t{3});
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 3);
+        QCOMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
+                 QString::fromStdString(testing::SweepSummary(texts::StoppedSearched, 3)));
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+        QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->RowIcon(0), 1);
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->item(2, 1)->text(), QStringLiteral("-1"));
+    }
+
+    void paintsByTheFrame() {
+        // 255 probes that answer at once: the status line is painted at most
+        // once a frame while they run, not once a row, and last with the
+        // summary over the whole list.
+        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::终止地址, "192.0.2.255");
+        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
+        PaintRecorder status(W().WidgetOf<QLabel>(Control::在线主机数));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        const qint64 frames = clock.elapsed() / FramePacer::FrameMs + 1;
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 255);
+        // One paint per frame begun, and the one at the end.
+        QVERIFY2(
+            status.shown.size() <= frames + 1,
+            qPrintable(
+                QStringLiteral("%1 paints in %2 frames").arg(status.shown.size()).arg(frames)));
+        QVERIFY(!status.shown.isEmpty());
+        QCOMPARE(status.shown.last(),
+                 QString::fromStdString(testing::SweepSummary(texts::DoneSearched, 255)));
+        QVERIFY(!W().Frames().Running());
     }
 
     void focusWaitsDuringSweep() {
@@ -640,29 +707,27 @@ class WindowTest : public QObject {
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
         W().Controls().WriteText(Control::终止地址, "192.0.2.3");
         QWidget* focusDuringSweep = nullptr;
-        echo_.onProbe = [&](int call) {
-            if (call == 1) {
-                focusDuringSweep = QApplication::focusWidget();
-                QTest::keyClicks(focusDuringSweep, QStringLiteral("9"));
-            }
-        };
-        W().SearchButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(W().SearchButton(), Qt::Key_Space);
-        QCOMPARE(echo_.calls.size(), std::size_t{3});
+        echo_.During(1, [&] {
+            focusDuringSweep = QApplication::focusWidget();
+            QTest::keyClicks(focusDuringSweep, QStringLiteral("9"));
+        });
+        W().WidgetOf<QPushButton>(Control::搜索)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::Key_Space);
+        QCOMPARE(echo_.Calls().size(), std::size_t{3});
         QCOMPARE(focusDuringSweep, &W());
         QCOMPARE(Q(W().Controls().ReadText(Control::起始地址)), QStringLiteral("192.0.2.1"));
-        QCOMPARE(QApplication::focusWidget(), W().SearchButton());
+        QCOMPARE(QApplication::focusWidget(), W().WidgetOf<QPushButton>(Control::搜索));
     }
 
     void helpOpensTheAboutWindow() {
         // The About window opens modally; the main window waits disabled.
         bool mainDisabled = false;
         AboutWatcher watcher([&](QWidget*) { mainDisabled = !W().isEnabled(); });
-        QTest::mouseClick(W().HelpButton(), Qt::LeftButton);
+        QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
         QCOMPARE(watcher.opened, 1);
         QVERIFY(mainDisabled);
         QVERIFY(W().isEnabled());
-        QVERIFY(echo_.calls.empty());
+        QVERIFY(echo_.Calls().empty());
     }
 
     void helpDuringSweep() {
@@ -671,34 +736,33 @@ class WindowTest : public QObject {
         // states; once it closes the sweep goes on to its end.
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
         W().Controls().WriteText(Control::终止地址, "192.0.2.6");
-        W().OnlyAnswering()->setChecked(false);
-        echo_.onProbe = [this](int call) {
-            if (call == 2) {
-                QTimer::singleShot(0, this,
-                                   [this] { QTest::mouseClick(W().HelpButton(), Qt::LeftButton); });
-            }
-        };
+        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
+        echo_.During(2, [this] {
+            QTimer::singleShot(0, this, [this] {
+                QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
+            });
+        });
         std::size_t probesAtOpen = 0;
         std::size_t probesAtClose = 0;
         bool sweepStates = false;
         AboutWatcher watcher(
             [&](QWidget*) {
-                probesAtOpen = echo_.calls.size();
-                sweepStates = !W().SearchButton()->isEnabledTo(&W()) &&
-                              !W().PingButton()->isEnabledTo(&W()) &&
-                              W().StopButton()->isEnabledTo(&W());
+                probesAtOpen = echo_.Calls().size();
+                sweepStates = !W().WidgetOf<QPushButton>(Control::搜索)->isEnabledTo(&W()) &&
+                              !W().WidgetOf<QPushButton>(Control::Ping)->isEnabledTo(&W()) &&
+                              W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabledTo(&W());
             },
-            [&] { probesAtClose = echo_.calls.size(); });
-        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
+            [&] { probesAtClose = echo_.Calls().size(); });
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
         QCOMPARE(watcher.opened, 1);
         QCOMPARE(probesAtOpen, std::size_t{2});
         QCOMPARE(probesAtClose, std::size_t{2});
         QVERIFY(sweepStates);
-        QCOMPARE(echo_.calls.size(), std::size_t{6});
-        QCOMPARE(W().List()->rowCount(), 6);
+        QCOMPARE(echo_.Calls().size(), std::size_t{6});
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 6);
         QVERIFY(W().isEnabled());
-        QVERIFY(W().SearchButton()->isEnabled());
-        QVERIFY(!W().StopButton()->isEnabled());
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+        QVERIFY(!W().WidgetOf<QPushButton>(Control::停止搜索)->isEnabled());
     }
 
     void accessibleNames_data() {
@@ -731,7 +795,7 @@ class WindowTest : public QObject {
             return;
         }
         AboutWatcher watcher(check);
-        QTest::mouseClick(W().HelpButton(), Qt::LeftButton);
+        QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
         QCOMPARE(watcher.opened, 1);
     }
 
@@ -745,8 +809,9 @@ class WindowTest : public QObject {
         QTest::mousePress(&W(), Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(moves.size(), 6);
         for (QWidget* other :
-             {static_cast<QWidget*>(W().DelayBox()), static_cast<QWidget*>(W().StartBox()),
-              static_cast<QWidget*>(W().OnlyAnswering())}) {
+             {static_cast<QWidget*>(W().WidgetOf<EditBox>(Control::延迟)),
+              static_cast<QWidget*>(W().WidgetOf<AddressBox>(Control::起始地址)),
+              static_cast<QWidget*>(W().WidgetOf<QCheckBox>(Control::显示在线主机))}) {
             QTest::mousePress(other, Qt::LeftButton, {}, QPoint(5, 5));
             QTest::mouseRelease(other, Qt::LeftButton, {}, QPoint(5, 5));
         }
@@ -760,25 +825,21 @@ class WindowTest : public QObject {
         // nothing is written to the closed window.
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
         W().Controls().WriteText(Control::终止地址, "192.0.2.20");
-        W().OnlyAnswering()->setChecked(false);
-        echo_.onProbe = [this](int call) {
-            if (call == 2) {
-                QTimer::singleShot(0, &W(), [this] { W().close(); });
-            }
-        };
-        QTest::mouseClick(W().SearchButton(), Qt::LeftButton);
-        QCOMPARE(echo_.calls.size(), std::size_t{3});
+        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
+        echo_.During(2, [this] { QTimer::singleShot(0, &W(), [this] { W().close(); }); });
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        QCOMPARE(echo_.Calls().size(), std::size_t{3});
         QVERIFY(!W().isVisible());
         QCOMPARE(RunFlag, 0);
-        QCOMPARE(W().List()->rowCount(), 2);
-        QVERIFY(!W().SearchButton()->isEnabled());
+        QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 2);
+        QVERIFY(!W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
         QCOMPARE(W().Controls().ReadText(Control::延迟), Text());
         QCOMPARE(W().Controls().HostRowCount(), 0);
         QCOMPARE(W().Controls().ReadProgressPosition(), 0);
     }
 
     void controlsOutliveTheWindow() {
-        auto* doomed = new MainWindow(echo_, addresses_, SystemEventPort());
+        auto* doomed = new MainWindow(echo_, addresses_, QtEventPort());
         QtWindowControls controls(doomed);
         controls.WriteText(Control::在线主机数, "x");
         QCOMPARE(controls.ReadText(Control::在线主机数), Text("x"));
@@ -796,7 +857,8 @@ class WindowTest : public QObject {
         // Code page texts reach the controls as Unicode and come back byte for byte.
         const Text status = Utf8ToText("已经停止，在线主机数：5。€");
         W().Controls().WriteText(Control::在线主机数, status);
-        QCOMPARE(W().StatusLine()->text(), QStringLiteral("已经停止，在线主机数：5。€"));
+        QCOMPARE(W().WidgetOf<QLabel>(Control::在线主机数)->text(),
+                 QStringLiteral("已经停止，在线主机数：5。€"));
         QCOMPARE(W().Controls().ReadText(Control::在线主机数), status);
         W().Controls().WriteText(Control::网络地址, Utf8ToText("主机.例子"));
         QCOMPARE(W().Controls().ReadText(Control::网络地址), Utf8ToText("主机.例子"));

@@ -6,6 +6,7 @@
 //   pair HOST HOST TIMEOUT    -> both probes at once from two threads:
 //                                RESULT ELAPSED_MS RESULT ELAPSED_MS
 //   address TEXT              -> what inet_addr makes of it, dotted, or "none"
+//   local                     -> LocalAddressList, the texts separated by spaces
 //   sweep FIRST LAST DELAY    -> the status line, then a line per row:
 //                                ADDRESS ICON TIME, then "end"
 // It says "ready" before it reads the first order.
@@ -22,8 +23,10 @@
 
 #include "core/text_codec.h"
 #include "probe/echo_probe.h"
-#include "scan/headless_window.h"
+#include "probe/local_addresses.h"
 #include "scan/scan.h"
+#include "ui/headless/headless_window.h"
+#include "ui/win32/win32_event_port.h"
 
 namespace pelnor {
 namespace {
@@ -72,13 +75,18 @@ std::string Answer(const std::vector<std::string>& f) {
         address.s_addr = inet_addr(f[1].c_str());
         out << (address.s_addr == INADDR_NONE ? "none" : inet_ntoa(address));
         WSACleanup();
+    } else if (f.size() == 1 && f[0] == "local") {
+        for (const std::string& address : LocalAddressList()) {
+            out << address << ' ';
+        }
     } else if (f.size() == 4 && f[0] == "sweep") {
         HeadlessWindow window(false);
         window.WriteText(Control::起始地址, f[1]);
         window.WriteText(Control::终止地址, f[2]);
         window.WriteText(Control::延迟, f[3]);
         window.SetChecked(false);
-        const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(), SystemEventPort()};
+        const ScanPorts ports{window, SystemEchoPort(), SystemAddressPort(),
+                              win32::Win32EventPort()};
         CreateScanGlobals();
         RunSweep(ports);
         ReleaseScanGlobals();

@@ -299,6 +299,24 @@ inline constexpr WindowSpec AboutWindow{
     .controls = AboutControls,
 };
 
+// The control skin: the frame colours of its schemes 1 to 3, and how much a
+// disabled control's frame darkens the button face in each of red, green and
+// blue. The main window switches on scheme 1.
+struct Colour {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+
+    constexpr bool operator==(const Colour&) const = default;
+};
+inline constexpr std::array SkinFrameColours = {
+    Colour{123, 158, 189},  // blue-grey
+    Colour{164, 185, 127},  // olive
+    Colour{198, 196, 215},  // silver
+};
+inline constexpr int SkinDisabledDarkening = 32;
+inline constexpr int MainWindowSkinScheme = 1;
+
 constexpr bool HasOneRowEach() {
     for (const Control control : AllControls) {
         int rows = 0;

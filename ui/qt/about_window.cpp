@@ -13,52 +13,50 @@
 #include <vector>
 
 #include "core/event_pump.h"
+#include "ui/layout/layout.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/fonts.h"
+#include "ui/qt/from_layout.h"
 
 namespace pelnor {
 namespace {
-
-constexpr int OuterWidth = 380;
-constexpr int OuterHeight = 250;
-// The client area: the outer size less a 3-pixel border and a 16-pixel
-// tool-window title bar.
-constexpr int ClientWidth = OuterWidth - 2 * 3;
-constexpr int ClientHeight = OuterHeight - 2 * 3 - 16;
 
 class AboutWindow : public QWidget {
   public:
     AboutWindow() : QWidget(nullptr, WindowFlags()) {
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_QuitOnClose, false);
-        setObjectName(QStringLiteral("关于"));
-        setWindowTitle(QStringLiteral("关于："));
+        const layout::WindowSpec& spec = layout::AboutWindow;
+        setObjectName(FromUtf8(spec.name));
+        setWindowTitle(FromUtf8(spec.title));
         setWindowIcon(ProgramIcon());
-        setFixedSize(ClientWidth, ClientHeight);
+        setFixedSize(spec.clientWidth, spec.clientHeight);
         setBackgroundRole(QPalette::Button);
         setAutoFillBackground(true);
         setFocusPolicy(Qt::NoFocus);
 
-        auto* label = new QLabel(QStringLiteral("获取帮助信息："), this);
-        label->setObjectName(QStringLiteral("标签1"));
+        const layout::ControlSpec& caption = *layout::Find(spec, "标签1");
+        auto* label = new QLabel(FromUtf8(caption.text), this);
+        label->setObjectName(FromUtf8(layout::NameOf(caption)));
         label->setAccessibleName(label->text());
-        label->setGeometry(10, 8, 344, 24);
+        label->setGeometry(PlaceOf(caption));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+        const layout::ControlSpec& help = *layout::Find(spec, "编辑框1");
         edit_ = new QPlainTextEdit(this);
-        edit_->setObjectName(QStringLiteral("编辑框1"));
+        edit_->setObjectName(FromUtf8(layout::NameOf(help)));
         edit_->setAccessibleName(QStringLiteral("帮助信息"));
-        edit_->setGeometry(8, 32, 352, 176);
-        edit_->setReadOnly(true);
+        edit_->setGeometry(PlaceOf(help));
+        edit_->setReadOnly(layout::Has(help, layout::ReadOnly));
         // keyboard selection and the caret stay usable for reading
         edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        edit_->setFont(SimSunFont(14));
+        edit_->setFont(SimSunFont(help.font.pixelHeight));
         edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit_->setFocusPolicy(Qt::StrongFocus);
         edit_->setPalette(EditPalette(edit_->palette()));
-        edit_->setPlainText(QString::fromStdString(HelpText()));
+        edit_->setPlainText(FromUtf8(help.text));
         edit_->moveCursor(QTextCursor::Start);
         edit_->verticalScrollBar()->setValue(0);
         edit_->installEventFilter(this);
@@ -191,17 +189,7 @@ class AboutWindow : public QWidget {
 }  // namespace
 
 std::string HelpText() {
-    return "程序名称：Pelnor\r\n"
-           "版本：v0.1.3\r\n"
-           "完成时间：2010年11月1日\r\n"
-           "功能：查看局域网中哪些主机在线。\r\n"
-           "\r\n"
-           "\r\n"
-           "程序使用说明：\r\n"
-           "1、仅支持区域搜索，即，尾IP为1-255。\r\n"
-           "2、延迟设置，默认为100毫秒。\r\n"
-           "3、“只显示在线主机”，用来在列表中显示局域网在线的主机。\r\n"
-           "4、增加Ping操作。";
+    return std::string(layout::Find(layout::AboutWindow, "编辑框1")->text);
 }
 
 void OpenAboutWindow() {
@@ -213,8 +201,8 @@ void OpenAboutWindow() {
     // Centred on the screen by its outer size, frame included.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
-        window->move(area.x() + (area.width() - OuterWidth) / 2,
-                     area.y() + (area.height() - OuterHeight) / 2);
+        window->move(area.x() + (area.width() - layout::AboutWindow.outerWidth) / 2,
+                     area.y() + (area.height() - layout::AboutWindow.outerHeight) / 2);
     }
     window->show();
     window->DisableOtherWindows();

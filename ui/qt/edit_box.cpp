@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ui/qt/qt_text.h"
+
 namespace pelnor {
 namespace {
 
@@ -41,10 +43,6 @@ class LengthLimit : public QValidator {
     qsizetype lastLength_ = 0;
 };
 
-bool IsBlank(QChar c) {
-    return c == QChar(' ') || (c >= QChar('\t') && c <= QChar('\r'));
-}
-
 }  // namespace
 
 EditBox::EditBox(const QString& name, QString accepted, int typingLimit, QWidget* parent)
@@ -63,21 +61,8 @@ EditBox::EditBox(const QString& name, QString accepted, int typingLimit, QWidget
 }
 
 QString EditBox::ShortIntegerText(const QString& content) {
-    qsizetype at = 0;
-    while (at < content.size() && IsBlank(content.at(at))) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < content.size() && (content.at(at) == QChar('-') || content.at(at) == QChar('+'))) {
-        negative = content.at(at) == QChar('-');
-        ++at;
-    }
-    std::int64_t value = 0;
-    for (; at < content.size() && content.at(at) >= QChar('0') && content.at(at) <= QChar('9');
-         ++at) {
-        value = std::min<std::int64_t>(value * 10 + (content.at(at).unicode() - '0'), 1'000'000);
-    }
-    value = std::clamp<std::int64_t>(negative ? -value : value, -32768, 32767);
+    const std::int64_t value =
+        std::clamp<std::int64_t>(LeadingInteger(content, 32768), -32768, 32767);
     return value == 0 ? QString() : QString::number(value);
 }
 

@@ -5,6 +5,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/layout/layout.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/qt_text.h"
@@ -17,8 +18,9 @@ constexpr int IconSize = 16;
 
 }  // namespace
 
-HostList::HostList(QWidget* parent) : QTableWidget(0, 2, parent) {
-    setFont(SimSunFont(14));
+HostList::HostList(QWidget* parent)
+    : QTableWidget(0, static_cast<int>(layout::HostListColumns.size()), parent) {
+    setFont(SimSunFont(layout::SpecOf(Control::列表).font.pixelHeight));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     setShowGrid(true);
@@ -54,14 +56,15 @@ HostList::HostList(QWidget* parent) : QTableWidget(0, 2, parent) {
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    auto* address = new QTableWidgetItem(QStringLiteral("IP地址"));
-    address->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setHorizontalHeaderItem(0, address);
-    auto* time = new QTableWidgetItem(QStringLiteral("延迟(ms)"));
-    time->setTextAlignment(Qt::AlignCenter);
-    setHorizontalHeaderItem(1, time);
-    header->resizeSection(0, 200);
-    header->resizeSection(1, 80);
+    for (int column = 0; column < columnCount(); ++column) {
+        const layout::Column& spec = layout::HostListColumns[static_cast<std::size_t>(column)];
+        auto* item = new QTableWidgetItem(QString::fromUtf8(spec.title));
+        item->setTextAlignment(spec.align == layout::Align::Centre
+                                   ? Qt::AlignCenter
+                                   : Qt::AlignLeft | Qt::AlignVCenter);
+        setHorizontalHeaderItem(column, item);
+        header->resizeSection(column, spec.width);
+    }
 }
 
 void HostList::ClearHostList() {

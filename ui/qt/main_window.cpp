@@ -3,10 +3,15 @@
 #include <qdrawutil.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -16,30 +21,42 @@
 #include "ui/qt/artwork.h"
 #include "ui/qt/control_skin.h"
 #include "ui/qt/edit_box.h"
+#include "ui/qt/fonts.h"
+#include "ui/qt/from_layout.h"
 #include "ui/qt/host_list.h"
 
 namespace pelnor {
 namespace {
 
-// The outer size that the window's position is worked out from, as a
-// 3-pixel border and a 19-pixel title bar add to the client area.
-constexpr int OuterWidth = 458;
-constexpr int OuterHeight = 355;
-
-QLabel* MakeLabel(QLabel* label, const QString& name, QWidget* parent, QRect place) {
-    label->setParent(parent);
-    label->setObjectName(name);
+QLabel* MakeLabel(const layout::ControlSpec& spec) {
+    auto* label = layout::Has(spec, layout::EtchedText) ? new EtchedLabel(FromUtf8(spec.text))
+                                                        : new QLabel(FromUtf8(spec.text));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setWordWrap(false);
     label->setTextFormat(Qt::PlainText);
     label->setMargin(0);
     label->setIndent(0);
-    label->setGeometry(place);
+    if (layout::Has(spec, layout::ThinSunkenEdge)) {
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setLineWidth(1);
+    }
+    if (!spec.parent.empty()) {
+        // Opaque, so that the group box beneath is not repainted with every
+        // new caption.
+        label->setAutoFillBackground(true);
+    }
     return label;
 }
 
-QLabel* MakeLabel(const QString& name, const QString& caption, QWidget* parent, QRect place) {
-    return MakeLabel(new QLabel(caption), name, parent, place);
+EditBox* MakeEdit(const layout::ControlSpec& spec) {
+    auto* edit =
+        new EditBox(FromUtf8(layout::NameOf(spec)), FromUtf8(spec.accepts), spec.maxLength);
+    edit->SetShortIntegerOnLeave(layout::Has(spec, layout::ShortIntegerOnLeave));
+    if (layout::Has(spec, layout::CentredText)) {
+        edit->setAlignment(Qt::AlignCenter);
+    }
+    edit->setText(FromUtf8(spec.text));
+    return edit;
 }
 
 // A one-line edit box is at least as tall as its font plus two edges.
@@ -49,29 +66,46 @@ void PlaceEdit(QLineEdit* edit, QRect place) {
     edit->setGeometry(place);
 }
 
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent, QRect place) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
+QPushButton* MakeButton(const layout::ControlSpec& spec) {
+    auto* button = new QPushButton(FromUtf8(spec.text));
     // The window presses the access keys itself, so that Ctrl or Shift with
     // Alt do nothing.
     button->setShortcut(QKeySequence());
     button->setAutoDefault(false);
     button->setDefault(false);
-    button->setGeometry(place);
     return button;
 }
 
-// The character after a single "&", upper-cased, or 0.
-int AccessKeyOf(const QString& caption) {
-    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
-        if (caption.at(i) == QChar('&')) {
-            if (caption.at(i + 1) != QChar('&')) {
-                return caption.at(i + 1).toUpper().unicode();
-            }
-            ++i;
+QWidget* MakeWidget(const layout::ControlSpec& spec) {
+    switch (spec.kind) {
+        case layout::Kind::Label:
+            return MakeLabel(spec);
+        case layout::Kind::AddressBox:
+            return new AddressBox(FromUtf8(layout::NameOf(spec)));
+        case layout::Kind::EditBox:
+            return MakeEdit(spec);
+        case layout::Kind::GroupBox:
+            return new QGroupBox(FromUtf8(spec.text));
+        case layout::Kind::HostList:
+            return new HostList;
+        case layout::Kind::CheckBox: {
+            auto* box = new QCheckBox(FromUtf8(spec.text));
+            box->setChecked(layout::Has(spec, layout::Checked));
+            return box;
         }
+        case layout::Kind::ProgressBar:
+            return new ProgressBox;
+        case layout::Kind::PushButton:
+            return MakeButton(spec);
+        case layout::Kind::PictureButton: {
+            auto* button = new PictureButton;
+            button->setFocusPolicy(Qt::ClickFocus);
+            return button;
+        }
+        case layout::Kind::TextBox:
+            break;
     }
-    return 0;
+    return new QWidget;
 }
 
 }  // namespace
@@ -129,11 +163,12 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
       echo_(echo),
       addresses_(addresses),
       events_(events),
-      controls_(this) {
-    setWindowTitle(QStringLiteral("Pelnor"));
-    setObjectName(QStringLiteral("Pelnor"));
+      controls_(this),
+      frames_(this) {
+    setWindowTitle(FromUtf8(layout::MainWindow.title));
+    setObjectName(FromUtf8(layout::MainWindow.name));
     setWindowIcon(ProgramIcon());
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(layout::MainWindow.clientWidth, layout::MainWindow.clientHeight);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     BuildControls();
@@ -152,10 +187,6 @@ ScanPorts MainWindow::Ports() {
     return ScanPorts{controls_, echo_, addresses_, events_};
 }
 
-QAbstractButton* MainWindow::HelpButton() const {
-    return helpButton_;
-}
-
 void MainWindow::Centre() {
     const QScreen* screen = this->screen() != nullptr ? this->screen() : qApp->primaryScreen();
     if (screen == nullptr) {
@@ -166,83 +197,70 @@ void MainWindow::Centre() {
     // known; the classic frame stands in for it.
     QSize outer = frameGeometry().size();
     if (!isVisible() || outer == size()) {
-        outer = QSize(OuterWidth, OuterHeight);
+        outer = QSize(layout::MainWindow.outerWidth, layout::MainWindow.outerHeight);
     }
     move(desk.left() + (desk.width() - outer.width()) / 2,
          desk.top() + (desk.height() - outer.height()) / 2);
 }
 
 void MainWindow::BuildControls() {
-    // Created in the order of the Tab cycle, which is the focus chain.
-    MakeLabel(QStringLiteral("提示1"), QStringLiteral("起始地址："), this, {8, 10, 56, 24});
-    startBox_ = new AddressBox(QStringLiteral("起始地址"), this);
-    startBox_->setGeometry(67, 11, 100, 20);
-    MakeLabel(QStringLiteral("揭示2"), QStringLiteral("终止地址："), this, {173, 9, 56, 24});
-    endBox_ = new AddressBox(QStringLiteral("终止地址"), this);
-    endBox_->setGeometry(231, 10, 100, 20);
-    MakeLabel(QStringLiteral("标签1"), QStringLiteral("延迟(ms)："), this, {338, 8, 56, 24});
-    delayBox_ = new EditBox(QStringLiteral("延迟"), QStringLiteral("-0123456789"), 5, this);
-    delayBox_->SetShortIntegerOnLeave(true);
-    delayBox_->setText(QStringLiteral("100"));
-    PlaceEdit(delayBox_, {400, 9, 40, 20});
+    // Created in the order of the rows, which is the focus chain; a parent
+    // comes before its children.
+    for (const layout::ControlSpec& spec : layout::MainWindow.controls) {
+        QWidget* parent = spec.parent.empty() ? this : Named(spec.parent);
+        QWidget* widget = MakeWidget(spec);
+        widget->setParent(parent);
+        widget->setObjectName(FromUtf8(layout::NameOf(spec)));
+        if (!spec.font.face.empty()) {
+            widget->setFont(SimSunFont(spec.font.pixelHeight));
+        }
+        // The controls without a caption of their own; the status line too,
+        // whose caption changes all the time.
+        const bool named =
+            spec.kind == layout::Kind::HostList || spec.kind == layout::Kind::ProgressBar ||
+            spec.kind == layout::Kind::PictureButton || spec.control == Control::在线主机数;
+        if (named) {
+            widget->setAccessibleName(widget->objectName());
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            PlaceEdit(edit, PlaceOf(spec));
+        } else {
+            widget->setGeometry(PlaceOf(spec));
+        }
+        if (spec.control) {
+            widgets_[IndexOf(*spec.control)] = widget;
+        }
+    }
 
-    panel_ = new QGroupBox(QStringLiteral("操作面板"), this);
-    panel_->setObjectName(QStringLiteral("面板"));
-    panel_->setGeometry(8, 40, 440, 208);
-    list_ = new HostList(panel_);
-    list_->setObjectName(QStringLiteral("列表"));
-    list_->setAccessibleName(QStringLiteral("列表"));
-    list_->setGeometry(15, 23, 409, 121);
-    onlyAnswering_ = new QCheckBox(QStringLiteral("只显示在线主机"), panel_);
-    onlyAnswering_->setObjectName(QStringLiteral("显示在线主机"));
-    onlyAnswering_->setChecked(true);
-    onlyAnswering_->setGeometry(16, 150, 112, 24);
-    status_ = MakeLabel(QStringLiteral("在线主机数"), QStringLiteral("Tavrix"), panel_,
-                        {144, 149, 232, 24});
-    status_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    status_->setLineWidth(1);
-    // Opaque, so that the group box beneath is not repainted with every status text.
-    status_->setAutoFillBackground(true);
-    status_->setAccessibleName(QStringLiteral("在线主机数"));
-    progress_ = new ProgressBox(panel_);
-    progress_->setObjectName(QStringLiteral("进度"));
-    progress_->setAccessibleName(QStringLiteral("进度"));
-    progress_->setGeometry(8, 181, 424, 17);
+    connect(WidgetOf<QPushButton>(Control::搜索), &QPushButton::clicked, this,
+            [this] { RunLong(RunSweep); });
+    connect(WidgetOf<QPushButton>(Control::停止搜索), &QPushButton::clicked, this,
+            [] { StopSweep(); });
+    connect(WidgetOf<QPushButton>(Control::Ping), &QPushButton::clicked, this,
+            [this] { RunLong(RunPingSeries); });
+    connect(Named<QAbstractButton>("帮助"), &QAbstractButton::clicked, this,
+            [] { OpenAboutWindow(); });
+}
 
-    hostBox_ = new EditBox(QStringLiteral("网络地址"), QString(), 100, this);
-    hostBox_->setText(QStringLiteral("www.example.com"));
-    PlaceEdit(hostBox_, {8, 257, 280, 20});
-    MakeLabel(QStringLiteral("次数信息"), QStringLiteral("次数："), this, {298, 257, 35, 24});
-    countBox_ = new EditBox(QStringLiteral("连通次数"), QStringLiteral("-0123456789"), 2, this);
-    countBox_->setAlignment(Qt::AlignCenter);
-    countBox_->setText(QStringLiteral("3"));
-    PlaceEdit(countBox_, {334, 257, 24, 20});
-    pingButton_ =
-        MakeButton(QStringLiteral("Ping"), QStringLiteral("Ping(&P)"), this, {368, 257, 75, 21});
-    version_ = new EtchedLabel(QStringLiteral("外部版本:v0.1.3 内部版本:2010.11.01.17"));
-    MakeLabel(version_, QStringLiteral("版本"), this, {8, 289, 232, 24});
-    version_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    version_->setLineWidth(1);
-    searchButton_ =
-        MakeButton(QStringLiteral("搜索"), QStringLiteral("搜索(&S)"), this, {244, 291, 75, 21});
-    stopButton_ = MakeButton(QStringLiteral("停止搜索"), QStringLiteral("停止(&E)"), this,
-                             {327, 291, 75, 21});
-    helpButton_ = new PictureButton(this);
-    helpButton_->setObjectName(QStringLiteral("帮助"));
-    helpButton_->setAccessibleName(QStringLiteral("帮助"));
-    helpButton_->setFocusPolicy(Qt::ClickFocus);
-    helpButton_->setGeometry(408, 287, 32, 32);
-
-    connect(searchButton_, &QPushButton::clicked, this, [this] { RunSweep(Ports()); });
-    connect(stopButton_, &QPushButton::clicked, this, [] { StopSweep(); });
-    connect(pingButton_, &QPushButton::clicked, this, [this] { RunPingSeries(Ports()); });
-    connect(helpButton_, &QAbstractButton::clicked, this, [] { OpenAboutWindow(); });
+void MainWindow::RunLong(void (*operation)(const ScanPorts&)) {
+    // Nested inside the pump of another operation it paints by that one's
+    // frames and leaves the end to it.
+    const bool outermost = !frames_.Running();
+    if (outermost) {
+        frames_.Begin();
+    }
+    const QPointer<MainWindow> alive(this);
+    operation(Ports());
+    if (outermost && alive != nullptr) {
+        frames_.End();
+    }
 }
 
 void MainWindow::InitMainWindow() {
-    helpButton_->setPicture(HelpButtonPicture(helpButton_->size()));
+    auto* help = Named<PictureButton>("帮助");
+    help->setPicture(HelpButtonPicture(help->size()));
     EnableControlSkin(1);
-    stopButton_->setEnabled(false);
+    WidgetOf(Control::停止搜索)->setEnabled(false);
     SetDefaultRange(Ports());
 }
 
@@ -288,9 +306,9 @@ bool MainWindow::PressAccessKey(int key) {
     if (!letterOrDigit) {
         return false;
     }
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             pingButton_, searchButton_, stopButton_, onlyAnswering_}) {
-        if (AccessKeyOf(button->text()) != key) {
+    for (const Control control : AllControls) {
+        auto* button = WidgetOf<QAbstractButton>(control);
+        if (button == nullptr || layout::AccessKeyOf(layout::SpecOf(control).text) != key) {
             continue;
         }
         if (button->isEnabled() && button->isVisible()) {

@@ -3,27 +3,25 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "scan/control_rules.h"
+#include "ui/qt/frame_pacer.h"
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
+#include "scan/controls.h"
 #include "scan/scan_ports.h"
+#include "ui/layout/layout.h"
 #include "ui/qt/qt_window_controls.h"
 #endif
 
 namespace pelnor {
-
-class AddressBox;
-class EditBox;
-class EtchedLabel;
-class HostList;
-class PictureButton;
 
 // The bar keeps the stored values of ProgressRule and shows its range and
 // position.
@@ -55,29 +53,24 @@ class MainWindow : public QWidget {
     ~MainWindow() override;
 
     WindowControls& Controls() { return controls_; }
+    FramePacer& Frames() { return frames_; }
     ScanPorts Ports();
     // Moves the window so that its frame is centred on its screen.
     void Centre();
     // True once the user has closed the window.
     bool Closed() const { return closed_; }
 
-    AddressBox* StartBox() const { return startBox_; }
-    AddressBox* EndBox() const { return endBox_; }
-    EditBox* DelayBox() const { return delayBox_; }
-    HostList* List() const { return list_; }
-    QCheckBox* OnlyAnswering() const { return onlyAnswering_; }
-    QLabel* StatusLine() const { return status_; }
-    ProgressBox* Progress() const { return progress_; }
-    EditBox* HostBox() const { return hostBox_; }
-    EditBox* CountBox() const { return countBox_; }
-    QPushButton* PingButton() const { return pingButton_; }
-    QPushButton* SearchButton() const { return searchButton_; }
-    QPushButton* StopButton() const { return stopButton_; }
-    QAbstractButton* HelpButton() const;
-
-    // The client area; the window manager adds its own frame.
-    static constexpr int ClientWidth = 452;
-    static constexpr int ClientHeight = 330;
+    // The widget of a control that the scan logic addresses, or null when
+    // it is not a W.
+    template <typename W = QWidget>
+    W* WidgetOf(Control control) const {
+        return qobject_cast<W*>(widgets_[IndexOf(control)]);
+    }
+    // Any control of the window by its name from the layout.
+    template <typename W = QWidget>
+    W* Named(std::string_view name) const {
+        return findChild<W*>(QString::fromUtf8(name));
+    }
 
   signals:
     // A press on the background, a label, the group box or the progress bar
@@ -91,30 +84,21 @@ class MainWindow : public QWidget {
 
   private:
     void BuildControls();
+    QWidget* MakeControl(const layout::ControlSpec& spec, QWidget* parent);
     void InitMainWindow();
+    // A sweep or a ping series, painted by the frame.
+    void RunLong(void (*operation)(const ScanPorts&));
     bool PressAccessKey(int key);
 
     EchoPort& echo_;
     AddressPort& addresses_;
     EventPort& events_;
     QtWindowControls controls_;
+    FramePacer frames_;
     bool closed_ = false;
 
-    AddressBox* startBox_ = nullptr;
-    AddressBox* endBox_ = nullptr;
-    EditBox* delayBox_ = nullptr;
-    QGroupBox* panel_ = nullptr;
-    HostList* list_ = nullptr;
-    QCheckBox* onlyAnswering_ = nullptr;
-    QLabel* status_ = nullptr;
-    ProgressBox* progress_ = nullptr;
-    EditBox* hostBox_ = nullptr;
-    EditBox* countBox_ = nullptr;
-    QPushButton* pingButton_ = nullptr;
-    EtchedLabel* version_ = nullptr;
-    QPushButton* searchButton_ = nullptr;
-    QPushButton* stopButton_ = nullptr;
-    PictureButton* helpButton_ = nullptr;
+    // Filled once while the controls are built, in the order of AllControls.
+    std::array<QWidget*, ControlCount> widgets_{};
 };
 
 }  // namespace pelnor

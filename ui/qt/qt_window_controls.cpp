@@ -1,7 +1,9 @@
 #include "ui/qt/qt_window_controls.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 
 #include "ui/qt/address_box.h"
 #include "ui/qt/edit_box.h"
@@ -10,40 +12,6 @@
 #include "ui/qt/qt_text.h"
 
 namespace pelnor {
-namespace {
-
-// The control of that name on the window.
-QWidget* WidgetOf(MainWindow& window, Control control) {
-    switch (control) {
-        case Control::起始地址:
-            return window.StartBox();
-        case Control::终止地址:
-            return window.EndBox();
-        case Control::延迟:
-            return window.DelayBox();
-        case Control::列表:
-            return window.List();
-        case Control::显示在线主机:
-            return window.OnlyAnswering();
-        case Control::在线主机数:
-            return window.StatusLine();
-        case Control::进度:
-            return window.Progress();
-        case Control::网络地址:
-            return window.HostBox();
-        case Control::连通次数:
-            return window.CountBox();
-        case Control::Ping:
-            return window.PingButton();
-        case Control::搜索:
-            return window.SearchButton();
-        case Control::停止搜索:
-            return window.StopButton();
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 QtWindowControls::QtWindowControls(MainWindow* window) : window_(window) {}
 
@@ -57,7 +25,7 @@ Text QtWindowControls::ReadText(Control control) {
     if (window == nullptr) {
         return {};
     }
-    QWidget* widget = WidgetOf(*window, control);
+    QWidget* widget = window->WidgetOf(control);
     if (auto* box = qobject_cast<AddressBox*>(widget)) {
         return box->ReadText();
     }
@@ -75,16 +43,16 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
     if (window == nullptr) {
         return;
     }
-    QWidget* widget = WidgetOf(*window, control);
+    QWidget* widget = window->WidgetOf(control);
     if (auto* box = qobject_cast<AddressBox*>(widget)) {
         box->WriteText(text);
     } else if (auto* edit = qobject_cast<EditBox*>(widget)) {
         edit->WriteContent(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(ToQString(text));
-        // The long loops block right after writing the status; show it now.
-        label->update();
-        QCoreApplication::sendPostedEvents(label->window(), QEvent::UpdateRequest);
+        // The long loops block right after writing the status: show it now,
+        // or with the next frame while they run.
+        window->Frames().PaintIfDue();
     }
 }
 
@@ -93,7 +61,7 @@ void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {
     if (window == nullptr) {
         return;
     }
-    QWidget* widget = WidgetOf(*window, control);
+    QWidget* widget = window->WidgetOf(control);
     if (widget == nullptr) {
         return;
     }
@@ -116,48 +84,48 @@ void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {
 
 std::int32_t QtWindowControls::IsChecked(Control control) {
     MainWindow* window = Live();
-    if (window == nullptr || control != Control::显示在线主机) {
-        return 0;
-    }
-    return window->OnlyAnswering()->isChecked() ? 1 : 0;
+    auto* box = window == nullptr ? nullptr : window->WidgetOf<QCheckBox>(control);
+    return box != nullptr && box->isChecked() ? 1 : 0;
 }
 
 void QtWindowControls::ClearHostList() {
     if (MainWindow* window = Live()) {
-        window->List()->ClearHostList();
+        window->WidgetOf<HostList>(Control::列表)->ClearHostList();
     }
 }
 
 std::int32_t QtWindowControls::AppendHostRow(const Text& title, std::int32_t icon) {
     MainWindow* window = Live();
-    return window == nullptr ? 0 : window->List()->AppendHostRow(title, icon);
+    return window == nullptr
+               ? 0
+               : window->WidgetOf<HostList>(Control::列表)->AppendHostRow(title, icon);
 }
 
 std::int32_t QtWindowControls::HostRowCount() {
     MainWindow* window = Live();
-    return window == nullptr ? 0 : window->List()->HostRowCount();
+    return window == nullptr ? 0 : window->WidgetOf<HostList>(Control::列表)->HostRowCount();
 }
 
 void QtWindowControls::SetHostCell(std::int32_t row, std::int32_t column, const Text& text) {
     if (MainWindow* window = Live()) {
-        window->List()->SetHostCell(row, column, text);
+        window->WidgetOf<HostList>(Control::列表)->SetHostCell(row, column, text);
     }
 }
 
 std::int32_t QtWindowControls::ReadProgressPosition() {
     MainWindow* window = Live();
-    return window == nullptr ? 0 : window->Progress()->ReadPosition();
+    return window == nullptr ? 0 : window->WidgetOf<ProgressBox>(Control::进度)->ReadPosition();
 }
 
 void QtWindowControls::WriteProgressPosition(std::int32_t position) {
     if (MainWindow* window = Live()) {
-        window->Progress()->WritePosition(position);
+        window->WidgetOf<ProgressBox>(Control::进度)->WritePosition(position);
     }
 }
 
 void QtWindowControls::WriteProgressMaximum(std::int32_t maximum) {
     if (MainWindow* window = Live()) {
-        window->Progress()->WriteMaximum(maximum);
+        window->WidgetOf<ProgressBox>(Control::进度)->WriteMaximum(maximum);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "scan/scan.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_port.h"
 
 namespace pelnor {
 
@@ -32,7 +33,7 @@ std::int32_t RunMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& ev
 }
 
 std::int32_t RunMainWindow(const std::function<void(MainWindow&)>& shown) {
-    return RunMainWindow(SystemEchoPort(), SystemAddressPort(), SystemEventPort(), shown);
+    return RunMainWindow(SystemEchoPort(), SystemAddressPort(), QtEventPort(), shown);
 }
 
 std::int32_t StartProgram(int argc, char** argv) {

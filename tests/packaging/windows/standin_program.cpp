@@ -1,7 +1,6 @@
-// A stand-in for pelnor.exe in the package tests: a plain window with the
-// program's icon that writes nothing. With PELNOR_STANDIN_WRITES set in its
-// environment it writes one file beside itself and one registry value, so
-// that a test can show its checks catch a program that does.
+// A fixture of the package tests: a plain window that writes nothing, or,
+// with PELNOR_STANDIN_WRITES set in its environment, one file beside itself
+// and one registry value: a program that the zip test's checks must catch.
 #include <windows.h>
 
 namespace {

@@ -21,8 +21,8 @@ class HeadlessWindow final : public WindowControls {
         std::array<Text, 2> cells;
     };
 
-    // As the window is created: delay "100", count "3", the check box set,
-    // the status line "Tavrix", the host box empty, no control disabled.
+    // As the window is created, from the layout: the boxes, the labels and
+    // the check box with their design-time contents, no control disabled.
     // Without recording the operations cost no formatting at all.
     explicit HeadlessWindow(bool recording = true);
 
@@ -61,7 +61,6 @@ class HeadlessWindow final : public WindowControls {
     void ClearLog() { log_.clear(); }
 
   private:
-    static constexpr std::size_t ControlCount = static_cast<std::size_t>(Control::停止搜索) + 1;
     static bool IsAddressBox(Control control);
 
     bool recording_;
@@ -69,7 +68,7 @@ class HeadlessWindow final : public WindowControls {
     std::array<Text, ControlCount> texts_{};
     std::array<AddressFields, ControlCount> addresses_{};
     std::array<bool, ControlCount> disabled_{};
-    bool checked_ = true;
+    bool checked_ = false;
     std::vector<HostRow> rows_;
     ProgressRule progress_;
 };

@@ -1,15 +1,12 @@
-#include "scan/headless_window.h"
+#include "ui/headless/headless_window.h"
 
 #include <utility>
 
 #include "core/text_codec.h"
+#include "ui/layout/layout.h"
 
 namespace pelnor {
 namespace {
-
-std::size_t Index(Control control) {
-    return static_cast<std::size_t>(control);
-}
 
 std::string Name(Control control) {
     return std::string(NameOf(control));
@@ -22,18 +19,29 @@ std::string Number(std::int32_t value) {
 }  // namespace
 
 HeadlessWindow::HeadlessWindow(bool recording) : recording_(recording) {
-    texts_[Index(Control::延迟)] = "100";
-    texts_[Index(Control::连通次数)] = "3";
-    texts_[Index(Control::在线主机数)] = "Tavrix";
+    for (const Control control : AllControls) {
+        const layout::ControlSpec& spec = layout::SpecOf(control);
+        switch (spec.kind) {
+            case layout::Kind::EditBox:
+            case layout::Kind::Label:
+                texts_[IndexOf(control)] = Utf8ToText(spec.text);
+                break;
+            case layout::Kind::CheckBox:
+                checked_ = layout::Has(spec, layout::Checked);
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 bool HeadlessWindow::IsAddressBox(Control control) {
-    return control == Control::起始地址 || control == Control::终止地址;
+    return layout::SpecOf(control).kind == layout::Kind::AddressBox;
 }
 
 Text HeadlessWindow::ReadText(Control control) {
-    Text text = IsAddressBox(control) ? AddressFieldsToText(addresses_[Index(control)])
-                                      : texts_[Index(control)];
+    Text text = IsAddressBox(control) ? AddressFieldsToText(addresses_[IndexOf(control)])
+                                      : texts_[IndexOf(control)];
     if (recording_) {
         Note("ReadText " + Name(control) + " = " + TextToUtf8(text));
     }
@@ -45,9 +53,9 @@ void HeadlessWindow::WriteText(Control control, const Text& text) {
         Note("WriteText " + Name(control) + " " + TextToUtf8(text));
     }
     if (IsAddressBox(control)) {
-        addresses_[Index(control)] = AddressFieldsFromText(text);
+        addresses_[IndexOf(control)] = AddressFieldsFromText(text);
     } else {
-        texts_[Index(control)] = text;
+        texts_[IndexOf(control)] = text;
     }
 }
 
@@ -55,7 +63,7 @@ void HeadlessWindow::SetDisabled(Control control, std::int32_t disabled) {
     if (recording_) {
         Note("SetDisabled " + Name(control) + " " + Number(disabled));
     }
-    disabled_[Index(control)] = disabled != 0;
+    disabled_[IndexOf(control)] = disabled != 0;
 }
 
 std::int32_t HeadlessWindow::IsChecked(Control control) {
@@ -124,11 +132,11 @@ void HeadlessWindow::WriteProgressMaximum(std::int32_t maximum) {
 }
 
 void HeadlessWindow::TypeText(Control control, const Text& text) {
-    texts_[Index(control)] = text;
+    texts_[IndexOf(control)] = text;
 }
 
 void HeadlessWindow::TypeAddress(Control control, const AddressFields& fields) {
-    addresses_[Index(control)] = fields;
+    addresses_[IndexOf(control)] = fields;
 }
 
 void HeadlessWindow::SetChecked(bool checked) {
@@ -136,15 +144,15 @@ void HeadlessWindow::SetChecked(bool checked) {
 }
 
 const Text& HeadlessWindow::TextOf(Control control) const {
-    return texts_[Index(control)];
+    return texts_[IndexOf(control)];
 }
 
 const AddressFields& HeadlessWindow::AddressOf(Control control) const {
-    return addresses_[Index(control)];
+    return addresses_[IndexOf(control)];
 }
 
 bool HeadlessWindow::IsDisabled(Control control) const {
-    return disabled_[Index(control)];
+    return disabled_[IndexOf(control)];
 }
 
 void HeadlessWindow::Note(std::string line) {

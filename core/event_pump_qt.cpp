@@ -1,11 +1,11 @@
-#include "core/event_pump.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
+
+#include "core/event_pump.h"
 
 namespace pelnor {
 namespace {

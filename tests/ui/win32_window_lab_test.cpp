@@ -1,0 +1,249 @@
+// The window tests of the Windows program: the driver of the Windows build
+// (tests/windows/window_driver.cpp) starts pelnor.exe under wine on Xvfb and
+// checks its windows through the Win32 API. Under wine the program's default
+// range is the machine's real subnet and the echo requests leave from wine's
+// service process, so the whole wine session runs inside the lab's scan
+// namespace: the prefix's wineserver is ended first, wine is started inside,
+// and every process of the prefix (winedevice.exe among them) must live there
+// before the driver may start the program.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "tests/lab/lab.h"
+
+namespace pelnor {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using lab::Lab;
+
+constexpr int AnsweringHosts = 8;
+const std::string Prefix = PELNOR_WINE_WINDOW_PREFIX;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void EndWineserver() {
+    const std::string prefix = "WINEPREFIX=" + Prefix + " ";
+    std::system((prefix + "wineserver -k >/dev/null 2>&1; " + prefix + "wineserver -w").c_str());
+}
+
+bool OnPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Reads until a line arrives (or, with line null, until the end); false on
+// the deadline.
+bool ReadFrom(int fd, std::string& buffer, std::string* line, Clock::time_point deadline) {
+    for (;;) {
+        if (line != nullptr) {
+            if (const auto end = buffer.find('\n'); end != std::string::npos) {
+                *line = buffer.substr(0, end);
+                buffer.erase(0, end + 1);
+                if (!line->empty() && line->back() == '\r') {
+                    line->pop_back();
+                }
+                return true;
+            }
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd wait{fd, POLLIN, 0};
+        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) {
+            return false;
+        }
+        char chunk[4096];
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0) {
+            return line == nullptr;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+// An X server of its own on a free display, for as long as the object lives.
+class VirtualScreen {
+  public:
+    VirtualScreen() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 3);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string buffer, line;
+        if (pid_ > 0 && ReadFrom(fds[0], buffer, &line, Clock::now() + std::chrono::seconds(20))) {
+            display_ = ":" + line;
+        }
+        close(fds[0]);
+    }
+    ~VirtualScreen() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Every process of the prefix lives in the scan namespace, and wine's
+// service process winedevice.exe, which sends the echo requests, is among
+// them.
+bool WineInLab(const Lab& lab, std::string* error) {
+    struct stat scan {};
+    fstat(lab.NamespaceFd(lab::Ns::Scan), &scan);
+    const std::string marker = "WINEPREFIX=" + Prefix + '\0';
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        bool device = false;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename();
+            if (pid.find_first_not_of("0123456789") != std::string::npos ||
+                ReadAll("/proc/" + pid + "/environ").find(marker) == std::string::npos) {
+                continue;
+            }
+            struct stat net {};
+            if (stat(("/proc/" + pid + "/ns/net").c_str(), &net) != 0) {
+                continue;  // gone meanwhile
+            }
+            const std::string command = ReadAll("/proc/" + pid + "/cmdline");
+            if (net.st_ino != scan.st_ino || net.st_dev != scan.st_dev) {
+                *error = "wine process " + pid + " is outside the lab: " + command;
+                return false;
+            }
+            device = device || command.find("winedevice.exe") != std::string::npos;
+        }
+        if (device) {
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            *error = "no winedevice.exe of the prefix found";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// The Windows path of a file, through wine's drive Z:.
+std::string WindowsPath(std::string path) {
+    for (char& c : path) {
+        c = c == '/' ? '\\' : c;
+    }
+    return "Z:" + path;
+}
+
+class WindowUnderWine : public testing::TestWithParam<const char*> {};
+
+TEST_P(WindowUnderWine, DriverPasses) {
+    if (auto why = Lab::Available()) {
+        GTEST_SKIP() << *why;
+    }
+    for (const char* tool : {"Xvfb", "wine", "wineserver"}) {
+        if (!OnPath(tool)) {
+            GTEST_SKIP() << tool << " is not installed";
+        }
+    }
+    if (!std::filesystem::exists(PELNOR_WINDOW_DRIVER) ||
+        !std::filesystem::exists(PELNOR_WINDOWS_PROGRAM)) {
+        GTEST_SKIP() << "no Windows build: " PELNOR_WINDOW_DRIVER;
+    }
+    std::string error;
+    const auto lab = Lab::Create({AnsweringHosts}, &error);
+    ASSERT_TRUE(lab) << error;
+    const VirtualScreen screen;
+    ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
+    EndWineserver();
+
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const std::string network = lab::HostAddress(0).substr(0, lab::HostAddress(0).rfind('.'));
+    const int scanFd = lab.get()->NamespaceFd(lab::Ns::Scan);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setns(scanFd, CLONE_NEWNET) != 0 ||
+            !lab::UseOwnHostsFile("127.0.0.1 localhost\n" + lab::HostAddress(2) + " lab-host\n")) {
+            _exit(126);
+        }
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        setenv("DISPLAY", screen.Display().c_str(), 1);
+        setenv("PELNOR_PROGRAM", WindowsPath(PELNOR_WINDOWS_PROGRAM).c_str(), 1);
+        setenv("PELNOR_LAB_NETWORK", network.c_str(), 1);
+        setenv("PELNOR_LAB_ANSWERING", std::to_string(AnsweringHosts).c_str(), 1);
+        // scripts/screenshots.sh asks for the driver's pictures instead.
+        const char* only = std::getenv("PELNOR_DRIVER_FILTER");
+        const std::string filter = std::string("--gtest_filter=") + (only ? only : GetParam());
+        execl("/bin/bash", "bash", "-c",
+              "\"$0\" \"$1\" >/dev/null 2>&1 && exec \"$2\" \"$1\" \"$3\" \"$4\"",
+              PELNOR_PREPARE_PREFIX, Prefix.c_str(), PELNOR_WINE_RUN, PELNOR_WINDOW_DRIVER,
+              filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string buffer, line;
+    // A fresh prefix is made on the first start, which takes a while.
+    const bool ready = ReadFrom(out[0], buffer, &line, Clock::now() + std::chrono::seconds(180)) &&
+                       line == "ready";
+    bool inLab = ready && WineInLab(*lab, &error);
+    if (inLab) {
+        inLab = write(in[1], "go\n", 3) == 3;
+    }
+    close(in[1]);
+    if (inLab) {
+        ReadFrom(out[0], buffer, nullptr, Clock::now() + std::chrono::seconds(400));
+    }
+    close(out[0]);
+    if (!inLab) {
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EndWineserver();
+    ASSERT_TRUE(ready) << "the driver did not start under wine: " << line << buffer;
+    ASSERT_TRUE(inLab) << error;
+    std::printf("%s", buffer.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the driver failed";
+}
+
+// The layout and the keys need the lab only for safety; the sweeps use it.
+INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine, testing::Values("Resources.*:Window.*", "Lab.*"),
+                         [](const auto& info) {
+                             return std::string(info.param[0] == 'L' ? "Lab" : "Window");
+                         });
+
+}  // namespace
+}  // namespace pelnor

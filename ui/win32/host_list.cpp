@@ -1,0 +1,85 @@
+#include "ui/win32/host_list.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "core/text_codec_windows.h"
+#include "ui/layout/layout.h"
+#include "ui/win32/resources.h"
+#include "ui/win32/wide_text.h"
+
+namespace pelnor::win32 {
+
+void SetUpHostList(HWND list) {
+    // Info tips show the whole text of a cell that the column cuts.
+    const DWORD extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP |
+                           LVS_EX_INFOTIP | LVS_EX_LABELTIP | LVS_EX_SUBITEMIMAGES;
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+    SendMessageW(list, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
+    SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, RGB(255, 255, 255));
+    SendMessageW(list, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));
+
+    int index = 0;
+    for (const layout::Column& column : layout::HostListColumns) {
+        std::wstring title = Wide(column.title);
+        LVCOLUMNW item{};
+        item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        item.fmt = column.align == layout::Align::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;
+        item.cx = column.width;
+        item.pszText = title.data();
+        item.iSubItem = index;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&item));
+        ++index;
+    }
+
+    // The list owns the image list and destroys it with itself.
+    const HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+    ImageList_SetBkColor(images, RGB(255, 255, 255));
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const int id : {PELNOR_HOST_ICON_ANSWERED, PELNOR_HOST_ICON_SILENT}) {
+        const HICON icon = static_cast<HICON>(
+            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        ImageList_AddIcon(images, icon);
+        DestroyIcon(icon);
+    }
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+}
+
+void ClearHostList(HWND list) {
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+}
+
+std::int32_t AppendHostRow(HWND list, const Text& title, std::int32_t icon) {
+    std::wstring text = TextToWide(title);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT;
+    item.iItem = HostRowCount(list);
+    item.pszText = text.data();
+    // -1 would ask the program for the image (I_IMAGECALLBACK).
+    item.iImage = icon < 0 ? I_IMAGENONE : icon;
+    item.lParam = 0;
+    item.iIndent = 0;
+    return static_cast<std::int32_t>(
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+std::int32_t HostRowCount(HWND list) {
+    return static_cast<std::int32_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+void SetHostCell(HWND list, std::int32_t row, std::int32_t column, const Text& text) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const auto columns = static_cast<std::int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    if (row < 0 || row >= HostRowCount(list) || column < 0 || column >= columns) {
+        return;
+    }
+    std::wstring wide = TextToWide(text);
+    LVITEMW item{};
+    item.iSubItem = column;  // the order of creation
+    item.pszText = wide.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace pelnor::win32

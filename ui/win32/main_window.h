@@ -1,0 +1,25 @@
+// The program's main window on Win32: the controls of the layout, the clicks
+// routed to the scan logic, WindowControls on its controls.
+#pragma once
+
+#include <windows.h>
+
+#include "scan/scan_ports.h"
+#include "ui/win32/window_parts.h"
+
+namespace pelnor::win32 {
+
+// Creates the window hidden, runs InitMainWindow, then shows it. The ports
+// stay in use until the window is destroyed.
+HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events);
+
+// The registered message that switches the control skin to the scheme in
+// wParam and answers the scheme in use: how the window tests in another
+// process try every scheme.
+UINT SkinSchemeMessage();
+
+// From now on the main window's destruction, the end of the program's last
+// window, posts the quit request.
+void MarkMainLoopStarted();
+
+}  // namespace pelnor::win32

@@ -1,0 +1,126 @@
+#include "ui/win32/win32_window_controls.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "core/text_codec_windows.h"
+#include "ui/win32/host_list.h"
+
+namespace pelnor::win32 {
+namespace {
+
+std::wstring WindowText(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+bool IsAddressBox(Control control) {
+    return layout::SpecOf(control).kind == layout::Kind::AddressBox;
+}
+
+}  // namespace
+
+Win32WindowControls::Win32WindowControls(const BuiltWindow& window) : window_(window) {
+    ShowProgress();
+}
+
+HWND Win32WindowControls::Of(Control control) const {
+    return window_.Control(NameOf(control));
+}
+
+Text Win32WindowControls::ReadText(Control control) {
+    if (IsAddressBox(control)) {
+        DWORD address = 0;
+        const auto filled =
+            SendMessageW(Of(control), IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+        AddressFields fields{};
+        if (filled > 0) {
+            fields = {FIRST_IPADDRESS(address), SECOND_IPADDRESS(address), THIRD_IPADDRESS(address),
+                      FOURTH_IPADDRESS(address)};
+        }
+        return AddressFieldsToText(fields);
+    }
+    return WideToText(WindowText(Of(control)));
+}
+
+void Win32WindowControls::WriteText(Control control, const Text& text) {
+    const HWND box = Of(control);
+    if (IsAddressBox(control)) {
+        const AddressFields fields = AddressFieldsFromText(text);
+        if (fields[0]) {
+            SendMessageW(
+                box, IPM_SETADDRESS, 0,
+                static_cast<LPARAM>(MAKEIPADDRESS(*fields[0], *fields[1], *fields[2], *fields[3])));
+        } else {
+            SendMessageW(box, IPM_CLEARADDRESS, 0, 0);
+        }
+        return;
+    }
+    SetWindowTextW(box, TextToWide(text).c_str());
+}
+
+void Win32WindowControls::SetDisabled(Control control, std::int32_t disabled) {
+    const HWND target = Of(control);
+    if (disabled != 0) {
+        // Left alone, the system would leave no window with the focus.
+        if (GetFocus() == target) {
+            disabledFocus_ = target;
+            SetFocus(window_.window);
+        }
+        EnableWindow(target, FALSE);
+        return;
+    }
+    EnableWindow(target, TRUE);
+    if (target == disabledFocus_) {
+        disabledFocus_ = nullptr;
+        if (GetFocus() == window_.window) {
+            SetFocus(target);
+        }
+    }
+}
+
+std::int32_t Win32WindowControls::IsChecked(Control control) {
+    return SendMessageW(Of(control), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+void Win32WindowControls::ClearHostList() {
+    win32::ClearHostList(Of(Control::列表));
+}
+
+std::int32_t Win32WindowControls::AppendHostRow(const Text& title, std::int32_t icon) {
+    return win32::AppendHostRow(Of(Control::列表), title, icon);
+}
+
+std::int32_t Win32WindowControls::HostRowCount() {
+    return win32::HostRowCount(Of(Control::列表));
+}
+
+void Win32WindowControls::SetHostCell(std::int32_t row, std::int32_t column, const Text& text) {
+    win32::SetHostCell(Of(Control::列表), row, column, text);
+}
+
+std::int32_t Win32WindowControls::ReadProgressPosition() {
+    return progress_.ReadPosition();
+}
+
+void Win32WindowControls::WriteProgressPosition(std::int32_t position) {
+    progress_.WritePosition(position);
+    ShowProgress();
+}
+
+void Win32WindowControls::WriteProgressMaximum(std::int32_t maximum) {
+    progress_.WriteMaximum(maximum);
+    ShowProgress();
+}
+
+void Win32WindowControls::ShowProgress() {
+    const HWND bar = Of(Control::进度);
+    SendMessageW(bar, PBM_SETRANGE32, static_cast<WPARAM>(progress_.RangeLow()),
+                 progress_.RangeHigh());
+    SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(progress_.ShownPosition()), 0);
+}
+
+}  // namespace pelnor::win32

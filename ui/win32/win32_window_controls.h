@@ -1,0 +1,42 @@
+// WindowControls on the main window's Win32 controls.
+#pragma once
+
+#include <windows.h>
+
+#include "scan/control_rules.h"
+#include "scan/window_controls.h"
+#include "ui/win32/window_parts.h"
+
+namespace pelnor::win32 {
+
+class Win32WindowControls final : public WindowControls {
+  public:
+    // The window's controls exist; the progress bar is set to its start.
+    explicit Win32WindowControls(const BuiltWindow& window);
+
+    Text ReadText(Control control) override;
+    void WriteText(Control control, const Text& text) override;
+    void SetDisabled(Control control, std::int32_t disabled) override;
+    std::int32_t IsChecked(Control control) override;
+
+    void ClearHostList() override;
+    std::int32_t AppendHostRow(const Text& title, std::int32_t icon) override;
+    std::int32_t HostRowCount() override;
+    void SetHostCell(std::int32_t row, std::int32_t column, const Text& text) override;
+
+    std::int32_t ReadProgressPosition() override;
+    void WriteProgressPosition(std::int32_t position) override;
+    void WriteProgressMaximum(std::int32_t maximum) override;
+
+  private:
+    HWND Of(Control control) const;
+    void ShowProgress();
+
+    const BuiltWindow& window_;
+    ProgressRule progress_;
+    // The control that lost the focus by being disabled: it gets it back
+    // when it is enabled while the focus still waits on the window.
+    HWND disabledFocus_ = nullptr;
+};
+
+}  // namespace pelnor::win32

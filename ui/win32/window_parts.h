@@ -1,0 +1,65 @@
+// Builds a window of the layout out of the platform's own controls, and finds
+// a control again from any of its handles. Both windows of the program are
+// built here, so that a setting of a kind of control is written once.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+#include <vector>
+
+#include "ui/layout/layout.h"
+
+namespace pelnor::win32 {
+
+// Every control carries its layout name as a global atom in this window
+// property, so that a test in another process can find it by name.
+inline constexpr wchar_t NameProperty[] = L"PelnorName";
+
+// Control ids start here, above IDOK and IDCANCEL, which the system's dialog
+// code gives a meaning of their own.
+inline constexpr int FirstControlId = 100;
+
+struct BuiltWindow {
+    const layout::WindowSpec* spec = nullptr;
+    HWND window = nullptr;
+    // The controls in the layout's order.
+    std::vector<HWND> controls;
+
+    HWND Control(std::string_view name) const;
+    // The index of the control that is or holds hwnd (an address box holds
+    // its fields), or -1.
+    int IndexHolding(HWND hwnd) const;
+};
+
+// The main window and, while it is open, the About window.
+void AddBuiltWindow(BuiltWindow& window);
+void RemoveBuiltWindow(BuiltWindow& window);
+// The built window that is or holds hwnd, or null.
+BuiltWindow* BuiltWindowHolding(HWND hwnd);
+
+// The layout's font; the empty face is the default GUI font.
+HFONT FontOf(const layout::Font& font);
+
+// Registers the window class unless a class of that name exists: redraw on
+// size changes, double clicks, arrow cursor, no background brush, the
+// program icon.
+void RegisterWindowClass(const layout::WindowSpec& spec, WNDPROC procedure);
+
+// Creates the top-level window hidden, with the layout's client area, centred
+// on the screen by its real outer size, and the creation parameter handed to
+// WM_NCCREATE.
+HWND CreateTopWindow(const layout::WindowSpec& spec, DWORD style, DWORD exStyle, void* parameter);
+
+// Creates every control of the layout, in its order, each named and with its
+// font; fills window.controls.
+void CreateControls(BuiltWindow& window);
+
+// Moves the window by the mouse: for a press on its background or on a
+// control that lets the press through.
+void DragWindow(HWND window);
+
+// Fills the client area with the button-face colour.
+void PaintBackground(HWND window, HDC dc);
+
+}  // namespace pelnor::win32

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh g++-mingw-w64-x86-64-posix googletest nsis
+scripts/deps.sh g++-mingw-w64-x86-64-posix googletest imagemagick nsis
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target windows_packages -j "$(nproc)"
 ls -l build-windows/packaging/windows/pelnor-*-win64.zip \

@@ -14,17 +14,21 @@ program=$build/packaging/windows/zip/pelnor.exe
 [ -e "$installer" ] || skip "no Windows build with an installer: $installer"
 wine_session "$@"
 
-# The installer's own icon and version resource.
-info=$(probe version "$(windows_path "$installer")")
-while IFS=$'\t' read -r key want; do
-    [ "$(answer_value "$info" "$key")" = "$want" ] ||
-        fail "installer $key is '$(answer_value "$info" "$key")', not '$want'"
-done <<VERSION
+# The installer's and the program's version resources name the same product,
+# version and publisher; the installer has an icon (the program's, by its
+# build).
+for file in "$installer" "$program"; do
+    info=$(probe version "$(windows_path "$file")")
+    while IFS=$'\t' read -r key want; do
+        [ "$(answer_value "$info" "$key")" = "$want" ] ||
+            fail "${file##*/}: $key is '$(answer_value "$info" "$key")', not '$want'"
+    done <<VERSION
 ProductName	Pelnor
 ProductVersion	$version
 FixedFileVersion	$version.$build_number
 CompanyName	$publisher
 VERSION
+done
 icons=$(probe icons "$(windows_path "$installer")")
 [ "$(answer_value "$icons" icons)" -ge 1 ] 2>/dev/null || fail "the installer has no icon: $icons"
 

@@ -21,6 +21,7 @@ listing=$(unzip -Z1 "$zip" | LC_ALL=C sort)
 folder=$drive_c/Pelnor
 mkdir "$folder"
 unzip -q "$zip" -d "$folder"
+cmp -s "$folder/pelnor.exe" "$build/ui/win32/pelnor.exe" || fail "the zip's pelnor.exe is not the build's"
 
 # Both texts as Notepad reads them: CRLF; the read-me UTF-8 with a BOM.
 [ "$(sed 's/$/\r/' "$source/LICENSE")" = "$(cat "$folder/LICENSE.txt")" ] ||

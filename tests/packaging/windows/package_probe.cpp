@@ -8,8 +8,10 @@
 //                         folder, icon and description
 // Answers are lines of UTF-8 "key<TAB>value"; the exit status is 0 when the
 // thing asked for was there.
-#include <shlobj.h>
 #include <windows.h>
+// These need windows.h first.
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <cwchar>
 #include <string>

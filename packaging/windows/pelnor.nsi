@@ -39,6 +39,9 @@ BrandingText "${Name} ${Version}"
 !define MUI_UNICON "${Icon}"
 !define MUI_ABORTWARNING
 
+; The MIT licence asks for no acceptance: the page only shows it.
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "$(^ClickNext)"
 !insertmacro MUI_PAGE_LICENSE "${License}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES

@@ -1,14 +1,16 @@
-; Pelnor's Windows installer. The build writes the facts it installs (name,
-; version, publisher, the program, its icon and the licence) into the header that
-; DEFINES names, and runs: makensis -INPUTCHARSET UTF8 -DDEFINES=... pelnor.nsi
+; Pelnor's Windows installer. The build writes the facts that it installs
+; (name, version, publisher, the program, its icon and the licence) into the
+; header that DEFINES names, and runs
+;   makensis -INPUTCHARSET UTF8 -DDEFINES=... pelnor.nsi
 ;
-; Per-user by default, into the user's own programs folder, without
+; Per user by default, into the user's own programs folder, without
 ; administrator rights and without a UAC prompt. Started elevated with
 ; /AllUsers it installs for every user into Program Files; /S installs and
-; uninstalls silently. (A mode page would need "highest" execution level,
-; which prompts every administrator and, after an elevation with another
-; account's password, installs "per user" into that other account.) It writes the files below, one Start-menu shortcut and
-; the uninstall entry, and the uninstaller removes exactly those.
+; uninstalls silently. (A page to choose the mode would need the "highest"
+; execution level, which prompts every administrator and, after an elevation
+; with another account's password, installs "per user" for that account.)
+; It writes the files below, one Start-menu shortcut and the uninstall entry,
+; and the uninstaller removes exactly those.
 
 Unicode true
 Target amd64-unicode
@@ -109,7 +111,14 @@ Section Uninstall
   ; A per-user install may have been the first to make the user's programs
   ; folder and uninstall key; they go when nothing else is left in them.
   ${If} $MultiUser.InstallMode == CurrentUser
-    RMDir "$INSTDIR\.."
+    ; FOLDERID_UserProgramFiles, where MultiUser puts a per-user install
+    GetKnownFolderPath $0 {5CD7AEE2-2219-4A67-B85D-6C9CE15660CB}
+    ${If} $0 == ""
+      StrCpy $0 "$LOCALAPPDATA\Programs"
+    ${EndIf}
+    ${If} "$0\${Name}" == "$INSTDIR"
+      RMDir "$0"
+    ${EndIf}
     DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
   ${EndIf}
 SectionEnd

@@ -15,9 +15,10 @@ declare -A groups=(
           desktop-file-utils appstream dpkg-dev
           clang clang-format
           xvfb xauth dbus at-spi2-core"
-  # Cross-building the Windows program and running its tests under wine.
-  [windows]="g++-mingw-w64-x86-64-posix googletest wine wine64
-             xvfb xauth imagemagick fonts-wine"
+  # Cross-building the Windows program and its packages.
+  [windows-build]="cmake make g++-mingw-w64-x86-64-posix googletest imagemagick nsis"
+  # Running the Windows tests under wine.
+  [windows]="wine wine64 xvfb xauth fonts-wine unzip"
   [screenshots]="pkg-config xvfb xauth xdotool imagemagick"
   [bench]="iputils-ping fping strace"
 )

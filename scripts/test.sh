@@ -17,7 +17,7 @@ windows=()
 [ "$preset" = default ] && windows=(windows)
 
 if [ ${#windows[@]} -gt 0 ]; then
-  scripts/deps.sh run test windows
+  scripts/deps.sh run test windows-build windows
 else
   scripts/deps.sh run test
 fi

@@ -56,6 +56,7 @@ expected_files() {
     {
         echo "bin/pelnor"
         echo "share/applications/$AppId.desktop"
+        echo "share/doc/pelnor/copyright"
         echo "share/metainfo/$AppId.metainfo.xml"
         for size in $(icon_sizes "$1"); do
             echo "share/icons/hicolor/${size}x${size}/apps/$AppId.png"

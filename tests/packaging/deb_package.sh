@@ -73,6 +73,13 @@ done < <(dpkg-deb -c "$deb")
 dpkg-deb -x "$deb" "$scratch/x"
 check_tree "$scratch/x/usr" "$source"
 [ -z "$(find "$scratch/x" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside /usr"
+
+# The licence: Debian's copyright file holds LICENSE's terms, as Expat (MIT).
+copyright=$scratch/x/usr/share/doc/pelnor/copyright
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat licence"
+terms=$(sed '1,/^License: Expat$/d; s/^ //; s/^\.$//' "$copyright")
+[ "$terms" = "$(sed '1,/^Copyright/d' "$source/LICENSE" | sed '1{/^$/d}')" ] ||
+    fail "the copyright file does not hold the terms of LICENSE"
 if command -v ldd >/dev/null 2>&1; then
     missing=$(ldd "$scratch/x/usr/bin/pelnor" | grep 'not found' || true)
     [ -z "$missing" ] || fail "libraries not found: $missing"

@@ -15,6 +15,7 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metain
 has() { grep -qF -- "$1" "$metainfo" || fail "metainfo lacks $1"; }
 has "<id>$AppId</id>"
 has '<metadata_license>CC0-1.0</metadata_license>'
+has '<project_license>MIT</project_license>'
 has "<launchable type=\"desktop-id\">$AppId.desktop</launchable>"
 has '<binary>pelnor</binary>'
 has '<category>Network</category>'

@@ -1,0 +1,217 @@
+// Reads what the package tests check through the Win32 API, under wine:
+//   window NAME SECONDS   waits for a visible top-level window of a process
+//                         whose program file is NAME; prints its title
+//   close NAME SECONDS    closes that window and waits for the process to end
+//   version FILE          prints the version resource's strings
+//   icons FILE            prints the number of icons in FILE
+//   shortcut FILE.lnk     prints the shortcut's target, arguments, working
+//                         folder, icon and description
+// Answers are lines of UTF-8 "key<TAB>value"; the exit status is 0 when the
+// thing asked for was there.
+#include <windows.h>
+// These need windows.h first.
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+void Print(const std::wstring& key, const std::wstring& value) {
+    const std::wstring line = key + L"\t" + value + L"\n";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+              &written, nullptr);
+}
+
+std::wstring BaseName(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+struct Search {
+    const wchar_t* programName;
+    HWND window = nullptr;
+    DWORD processId = 0;
+};
+
+BOOL CALLBACK Visit(HWND window, LPARAM parameter) {
+    auto& search = *reinterpret_cast<Search*>(parameter);
+    if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr) {
+        return TRUE;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) {
+        return TRUE;
+    }
+    wchar_t path[MAX_PATH];
+    DWORD length = MAX_PATH;
+    const bool named = QueryFullProcessImageNameW(process, 0, path, &length) &&
+                       _wcsicmp(BaseName(path).c_str(), search.programName) == 0;
+    CloseHandle(process);
+    if (!named) {
+        return TRUE;
+    }
+    search.window = window;
+    search.processId = processId;
+    return FALSE;
+}
+
+Search WaitForWindow(const wchar_t* programName, const wchar_t* seconds) {
+    Search search{programName};
+    const DWORD deadline = GetTickCount() + 1000 * static_cast<DWORD>(_wtoi(seconds));
+    for (;;) {
+        EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+        if (search.window != nullptr || static_cast<LONG>(GetTickCount() - deadline) > 0) {
+            return search;
+        }
+        Sleep(100);
+    }
+}
+
+int ShowWindowFound(const wchar_t* programName, const wchar_t* seconds) {
+    const Search search = WaitForWindow(programName, seconds);
+    if (search.window == nullptr) {
+        Print(L"window", L"(none)");
+        return 1;
+    }
+    wchar_t text[256] = L"";
+    GetWindowTextW(search.window, text, 256);
+    Print(L"window", text);
+    GetClassNameW(search.window, text, 256);
+    Print(L"class", text);
+    return 0;
+}
+
+int CloseWindowFound(const wchar_t* programName, const wchar_t* seconds) {
+    const Search search = WaitForWindow(programName, seconds);
+    if (search.window == nullptr) {
+        Print(L"closed", L"(no window)");
+        return 1;
+    }
+    const HANDLE process =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, search.processId);
+    PostMessageW(search.window, WM_CLOSE, 0, 0);
+    DWORD exitCode = STILL_ACTIVE;
+    const bool ended = process != nullptr && WaitForSingleObject(process, 10000) == WAIT_OBJECT_0 &&
+                       GetExitCodeProcess(process, &exitCode);
+    if (process != nullptr) {
+        CloseHandle(process);
+    }
+    Print(L"closed", ended ? std::to_wstring(exitCode) : L"(still running)");
+    return ended ? 0 : 1;
+}
+
+int ShowVersion(const wchar_t* file) {
+    const DWORD size = GetFileVersionInfoSizeW(file, nullptr);
+    std::string data(size, '\0');
+    if (size == 0 || !GetFileVersionInfoW(file, 0, size, data.data())) {
+        Print(L"version", L"(none)");
+        return 1;
+    }
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length)) {
+        Print(L"FixedFileVersion", std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                                       std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                                       std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
+                                       std::to_wstring(LOWORD(fixed->dwFileVersionLS)));
+    }
+    struct Translation {
+        WORD language, codePage;
+    }* translations = nullptr;
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                        reinterpret_cast<void**>(&translations), &length) ||
+        length < sizeof(Translation)) {
+        return 1;
+    }
+    wchar_t block[64];
+    swprintf(block, 64, L"\\StringFileInfo\\%04x%04x\\", translations->language,
+             translations->codePage);
+    for (const wchar_t* key : {L"ProductName", L"ProductVersion", L"FileVersion",
+                               L"FileDescription", L"CompanyName", L"LegalCopyright"}) {
+        wchar_t* value = nullptr;
+        if (VerQueryValueW(data.data(), (std::wstring(block) + key).c_str(),
+                           reinterpret_cast<void**>(&value), &length)) {
+            Print(key, value);
+        }
+    }
+    return 0;
+}
+
+int ShowIcons(const wchar_t* file) {
+    const UINT count = ExtractIconExW(file, -1, nullptr, nullptr, 0);
+    Print(L"icons", std::to_wstring(count));
+    return count > 0 ? 0 : 1;
+}
+
+int ShowShortcut(const wchar_t* file) {
+    CoInitialize(nullptr);
+    IShellLinkW* link = nullptr;
+    IPersistFile* persist = nullptr;
+    int status = 1;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&link))) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+        SUCCEEDED(persist->Load(file, STGM_READ))) {
+        wchar_t text[INFOTIPSIZE];
+        int index = 0;
+        if (SUCCEEDED(link->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH))) {
+            Print(L"target", text);
+        }
+        if (SUCCEEDED(link->GetArguments(text, INFOTIPSIZE))) {
+            Print(L"arguments", text);
+        }
+        if (SUCCEEDED(link->GetWorkingDirectory(text, MAX_PATH))) {
+            Print(L"workdir", text);
+        }
+        if (SUCCEEDED(link->GetIconLocation(text, MAX_PATH, &index))) {
+            Print(L"icon", std::wstring(text) + L"," + std::to_wstring(index));
+        }
+        if (SUCCEEDED(link->GetDescription(text, INFOTIPSIZE))) {
+            Print(L"description", text);
+        }
+        status = 0;
+    } else {
+        Print(L"shortcut", L"(unreadable)");
+    }
+    if (persist != nullptr) {
+        persist->Release();
+    }
+    if (link != nullptr) {
+        link->Release();
+    }
+    CoUninitialize();
+    return status;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring order = argc > 1 ? argv[1] : L"";
+    if (argc == 4 && order == L"window") {
+        return ShowWindowFound(argv[2], argv[3]);
+    }
+    if (argc == 4 && order == L"close") {
+        return CloseWindowFound(argv[2], argv[3]);
+    }
+    if (argc == 3 && order == L"version") {
+        return ShowVersion(argv[2]);
+    }
+    if (argc == 3 && order == L"icons") {
+        return ShowIcons(argv[2]);
+    }
+    if (argc == 3 && order == L"shortcut") {
+        return ShowShortcut(argv[2]);
+    }
+    Print(L"usage", L"window|close NAME SECONDS, version|icons FILE, shortcut FILE.lnk");
+    return 2;
+}

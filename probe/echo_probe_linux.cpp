@@ -185,6 +185,11 @@ void OpenSocket(Socket& socket, bool& noPermission) {
     }
     // Without stamps a packet is timed by its read, which is only later.
     SetOption(socket.fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    // Room for the strays that arrive while the probe waits for the CPU, so
+    // that the answer behind them is not dropped; the kernel caps it at
+    // net.core.rmem_max, and the default room serves where it cannot grow.
+    const int room = 1 << 20;
+    SetOption(socket.fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
 }
 
 // The send, on both clocks: the deadline is monotonic, the kernel's receive

@@ -26,6 +26,7 @@
 
 #include "bench/lab_guard.h"
 #include "bench/support.h"
+#include "bench/wine_window.h"
 #include "probe/echo_probe.h"
 #include "scan/scan.h"
 #include "tests/faults/hostile_lab.h"
@@ -493,7 +494,43 @@ struct Figures {
     bool straced = false;
     std::map<std::string, double> syscalls;
     std::vector<RttRow> rtts;
+    // The answering sweep, then the silent one.
+    bench::WineWindowRun wine;
+    std::string wineVersion;
 };
+
+// The Windows program's row of the figures table: for the record, no target.
+std::string WineRow(const Figures& f) {
+    std::ostringstream row;
+    row << "| Windows program under wine, Xvfb | `pelnor.exe` of the windows preset under "
+        << (f.wineVersion.empty() ? "wine" : f.wineVersion)
+        << " inside the lab: the same answering sweep (delay " << AnsweringDelayMs << " ms, "
+        << WindowReps << " sweeps) and silent sweep (delay " << SilentDelayMs << " ms, "
+        << SilentReps
+        << " sweeps), each from the click of 搜索 (`BM_CLICK`) until 搜索 is enabled again, "
+           "which the Windows build's window driver reads every 10 ms from wine's server "
+           "(reading the status line instead, a message to the program every 2 ms, slowed the "
+           "sweep); "
+           "median, then the fastest and slowest sweep | ";
+    if (!f.wine.measured) {
+        row << "not measured: " << f.wine.why.substr(0, f.wine.why.find('\n'))
+            << " | none, for the record | |\n";
+        return row.str();
+    }
+    const auto spread = [](const std::vector<double>& ms) {
+        return Fixed(Quantile(ms, 0), 0) + " to " + Fixed(Quantile(ms, 1), 0) + " ms";
+    };
+    const bench::WineSweepRuns& answering = f.wine.sweeps[0];
+    const bench::WineSweepRuns& silent = f.wine.sweeps[1];
+    row << "answering: " << Fixed(Median(answering.ms), 1) << " ms (" << spread(answering.ms)
+        << "), " << Fixed(Median(answering.ms) / Hosts, 2) << " ms per address, "
+        << answering.answered << " of " << answering.rows
+        << " answered; silent: " << Fixed(Median(silent.ms), 1) << " ms (" << spread(silent.ms)
+        << "), " << Fixed(Median(silent.ms) / (Hosts * SilentDelayMs), 3) << " × 255 × "
+        << SilentDelayMs << " ms, " << silent.answered << " of " << silent.rows
+        << " answered | none: for the record (Wine's timing is not Windows') | |\n";
+    return row.str();
+}
 
 // The window's rows of the figures table, next to the headless figure above them.
 std::string WindowRows(const Figures& f) {
@@ -623,6 +660,25 @@ Figures Measure(const std::string& self) {
         windows.push_back(MeasureWindow(*lab, platform));
     }
 
+    Progress("sweeps through the Windows program under wine");
+    const char* display = std::getenv("PELNOR_BENCH_DISPLAY");
+    const bench::WineWindowRun wine =
+        bench::MeasureWineWindow(*lab, display != nullptr ? display : "",
+                                 {{AnsweringPrefix, AnsweringDelayMs, WindowReps},
+                                  {SilentPrefix, SilentDelayMs, SilentReps}});
+    if (!wine.measured) {
+        Progress("the Windows program was not measured: " + wine.why);
+    }
+    std::string wineVersion;
+    if (FILE* version = popen("wine --version 2>/dev/null", "r")) {
+        char text[128] = {};
+        if (std::fgets(text, sizeof text, version) != nullptr) {
+            wineVersion = text;
+            wineVersion.erase(wineVersion.find_last_not_of("\r\n") + 1);
+        }
+        pclose(version);
+    }
+
     Progress("start-up");
     std::vector<double> toShow, toPaint;
     for (int rep = 0; rep < StartReps; ++rep) {
@@ -674,6 +730,8 @@ Figures Measure(const std::string& self) {
         .straced = straced,
         .syscalls = syscalls,
         .rtts = rtts,
+        .wine = wine,
+        .wineVersion = wineVersion,
     };
 }
 
@@ -716,7 +774,9 @@ std::string Page(const Figures& f) {
          << "| CPU | " << ReadFirstLine("/proc/cpuinfo", "model name") << " |\n"
          << "| kernel | " << system.sysname << " " << system.release << " " << system.machine
          << " |\n"
-         << "| Qt | " << qVersion() << " (offscreen platform; the window also on Xvfb) |\n\n"
+         << "| Qt | " << qVersion() << " (offscreen platform; the window also on Xvfb) |\n"
+         << "| wine | " << (f.wineVersion.empty() ? "not installed" : f.wineVersion)
+         << " (the Windows program, on the same Xvfb) |\n\n"
          << "## The lab\n\n"
          << "All traffic stays inside network namespaces that the run builds itself with the "
             "tests' lab fixture (`tests/lab`): the scanner's namespace, a router and a hosts "
@@ -725,7 +785,12 @@ std::string Page(const Figures& f) {
          << "of the hosts namespace; the router drops everything for " << SilentPrefix
          << ".0/24 without a word (a blackhole route), so those 255 addresses are silent. "
             "The scanner's namespace admits ICMP datagram (\"ping\") sockets, the socket a "
-            "desktop user's Pelnor takes; one line below measures the raw socket as well.\n\n"
+            "desktop user's Pelnor takes; one line below measures the raw socket as well. "
+            "Under wine the echo requests leave from wine's service process "
+            "(`winedevice.exe`): the Windows program runs in a wine prefix of the run's own "
+            "whose wineserver is ended first and started again inside the scanner's "
+            "namespace, and the run checks that every process of the prefix lives there "
+            "before the first probe.\n\n"
          << "The floor of an answering sweep is measured in the same process right before "
             "each sweep: one ICMP datagram socket, opened once, sends one request to each of "
             "the 255 hosts in turn and waits for its reply; the sum of those round trips is "
@@ -745,7 +810,7 @@ std::string Page(const Figures& f) {
          << Fixed(f.headlessRaw.wallMs, 2) << " ms, floor " << Fixed(f.headlessRaw.floorMs, 2)
          << " ms) | ≤ 0.2 ms | "
          << Verdict(f.headlessRaw.perProbeMs <= 0.2 && f.headlessRaw.allAnswered) << " |\n"
-         << WindowRows(f);
+         << WindowRows(f) << WineRow(f);
     page << "| silent sweep | 255 silent addresses at a delay of " << SilentDelayMs
          << " ms: wall time / (255 × " << SilentDelayMs << " ms), " << SilentReps << " sweeps | "
          << Fixed(silentRatio, 4) << " (sweep " << Fixed(f.silentWallMs, 1)
@@ -788,6 +853,14 @@ std::string Page(const Figures& f) {
         page << "| Pelnor, real window, " << window.platform << " | clicks 搜索 | "
              << Fixed(Median(window.walls), 1) << " ms | "
              << Fixed(Median(window.walls) / f.headless.wallMs, 2) << " | | | |\n";
+    }
+    if (f.wine.measured) {
+        const double answeringMs = Median(f.wine.sweeps[0].ms);
+        const double silentMs = Median(f.wine.sweeps[1].ms);
+        page << "| Pelnor for Windows, under wine, Xvfb | clicks 搜索 | " << Fixed(answeringMs, 1)
+             << " ms | " << Fixed(answeringMs / f.headless.wallMs, 1) << " | " << Fixed(silentMs, 1)
+             << " ms | " << Fixed(silentMs / f.silentWallMs, 2) << " | "
+             << Fixed(silentMs / (Hosts * SilentDelayMs), 3) << " |\n";
     }
     for (const PeerRow& peer : f.peers) {
         page << "| " << peer.name << " | " << peer.command << " | " << Fixed(peer.answeringMs, 1)

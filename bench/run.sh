@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs Pelnor's benchmarks and writes docs/benchmarks.md from that
-# one run. Needs root (network namespaces); installs iputils-ping, fping and
-# strace when they are missing. Usage: bench/run.sh [build directory]
+# one run. Needs root (network namespaces); installs iputils-ping, fping,
+# strace, MinGW-w64 and wine (for the Windows program) when they are missing.
+# Usage: bench/run.sh [build directory]
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,11 +14,15 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "bench/run.sh: needs root for its network namespaces (try sudo)" >&2
   exit 1
 fi
-"$root/scripts/deps.sh" run test bench
+"$root/scripts/deps.sh" run test bench windows-build windows
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELNOR_BUILD_BENCH=ON \
   -DPELNOR_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target pelnor_bench
+# The Windows program and the window driver that times its sweeps under wine,
+# where the benchmark looks for them: the windows preset's build directory.
+(cd "$root" && cmake --preset windows >/dev/null)
+cmake --build "$root/build-windows" -j"$jobs" --target pelnor window_driver
 
 # The window is also swept on an X server of the run's own, and there once
 # more with an accessibility bus listening, as on a desktop with a screen

@@ -1,0 +1,217 @@
+#include "bench/wine_window.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace pelnor::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string Prefix = PELNOR_BENCH_WINE_PREFIX;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Ends the prefix's wineserver, wherever it runs, and waits until it is gone.
+void EndWineserver() {
+    const std::string prefix = "WINEPREFIX=" + Prefix + " ";
+    std::system((prefix + "wineserver -k >/dev/null 2>&1; " + prefix + "wineserver -w").c_str());
+}
+
+// Reads until a line arrives (or, with line null, until the end); false on
+// the deadline.
+bool ReadFrom(int fd, std::string& buffer, std::string* line, Clock::time_point deadline) {
+    for (;;) {
+        if (line != nullptr) {
+            if (const auto end = buffer.find('\n'); end != std::string::npos) {
+                *line = buffer.substr(0, end);
+                buffer.erase(0, end + 1);
+                if (!line->empty() && line->back() == '\r') {
+                    line->pop_back();
+                }
+                return true;
+            }
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd wait{fd, POLLIN, 0};
+        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) {
+            return false;
+        }
+        char chunk[4096];
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got <= 0) {
+            return line == nullptr;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+// Every process of the prefix lives in the scan namespace, and wine's
+// service process winedevice.exe, which sends the echo requests, is among
+// them.
+bool WineInLab(const lab::Lab& lab, std::string* error) {
+    struct stat scan {};
+    fstat(lab.NamespaceFd(lab::Ns::Scan), &scan);
+    const std::string marker = "WINEPREFIX=" + Prefix + '\0';
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        bool device = false;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename();
+            if (pid.find_first_not_of("0123456789") != std::string::npos ||
+                ReadAll("/proc/" + pid + "/environ").find(marker) == std::string::npos) {
+                continue;
+            }
+            struct stat net {};
+            if (stat(("/proc/" + pid + "/ns/net").c_str(), &net) != 0) {
+                continue;  // gone meanwhile
+            }
+            const std::string command = ReadAll("/proc/" + pid + "/cmdline");
+            if (net.st_ino != scan.st_ino || net.st_dev != scan.st_dev) {
+                *error = "wine process " + pid + " is outside the lab: " + command;
+                return false;
+            }
+            device = device || command.find("winedevice.exe") != std::string::npos;
+        }
+        if (device) {
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            *error = "no winedevice.exe of the prefix found";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// The Windows path of a file, through wine's drive Z:.
+std::string WindowsPath(std::string path) {
+    for (char& c : path) {
+        c = c == '/' ? '\\' : c;
+    }
+    return "Z:" + path;
+}
+
+}  // namespace
+
+WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
+                                const std::vector<WineSweep>& sweeps) {
+    WineWindowRun result;
+    if (display.empty()) {
+        result.why = "no X server (bench/run.sh gives one)";
+        return result;
+    }
+    if (std::system("command -v wine >/dev/null && command -v wineserver >/dev/null") != 0) {
+        result.why = "wine is not installed";
+        return result;
+    }
+    if (!std::filesystem::exists(PELNOR_BENCH_WINDOW_DRIVER) ||
+        !std::filesystem::exists(PELNOR_BENCH_WINDOWS_PROGRAM)) {
+        result.why = "no Windows build (bench/run.sh makes it)";
+        return result;
+    }
+    std::string order;
+    for (const WineSweep& sweep : sweeps) {
+        order += (order.empty() ? "" : ";") + sweep.network + " " + std::to_string(sweep.delayMs) +
+                 " " + std::to_string(sweep.times);
+    }
+    EndWineserver();
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+        result.why = "pipe failed";
+        return result;
+    }
+    const int scanFd = lab.NamespaceFd(lab::Ns::Scan);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setns(scanFd, CLONE_NEWNET) != 0 || !lab::UseOwnHostsFile("127.0.0.1 localhost\n")) {
+            _exit(126);
+        }
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("PELNOR_PROGRAM", WindowsPath(PELNOR_BENCH_WINDOWS_PROGRAM).c_str(), 1);
+        setenv("PELNOR_BENCH_SWEEPS", order.c_str(), 1);
+        execl("/bin/bash", "bash", "-c",
+              "\"$0\" \"$1\" >/dev/null 2>&1 && exec \"$2\" \"$1\" \"$3\" --gtest_filter=Bench.*",
+              PELNOR_BENCH_PREPARE_PREFIX, Prefix.c_str(), PELNOR_BENCH_WINE_RUN,
+              PELNOR_BENCH_WINDOW_DRIVER, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    std::string buffer, line, error;
+    // A fresh prefix is made on the first start, which takes a while.
+    const bool ready = ReadFrom(out[0], buffer, &line, Clock::now() + std::chrono::seconds(180)) &&
+                       line == "ready";
+    bool inLab = ready && WineInLab(lab, &error);
+    if (inLab) {
+        inLab = write(in[1], "go\n", 3) == 3;
+    }
+    close(in[1]);
+    if (inLab) {
+        ReadFrom(out[0], buffer, nullptr, Clock::now() + std::chrono::minutes(10));
+    }
+    close(out[0]);
+    if (!inLab) {
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EndWineserver();
+    if (!ready) {
+        result.why = "the driver did not start under wine: " + line + buffer;
+        return result;
+    }
+    if (!inLab) {
+        result.why = error;
+        return result;
+    }
+    result.sweeps.resize(sweeps.size());
+    std::istringstream lines(buffer);
+    for (std::string text; std::getline(lines, text);) {
+        std::istringstream words(text);
+        std::string word, network;
+        double ms = 0;
+        int rows = 0, answered = 0;
+        if (!(words >> word >> network >> ms >> rows >> answered) || word != "sweep") {
+            continue;
+        }
+        for (std::size_t i = 0; i < sweeps.size(); ++i) {
+            if (sweeps[i].network == network) {
+                result.sweeps[i].ms.push_back(ms);
+                result.sweeps[i].rows = rows;
+                result.sweeps[i].answered = answered;
+            }
+        }
+    }
+    bool complete = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (std::size_t i = 0; i < sweeps.size(); ++i) {
+        complete = complete && static_cast<int>(result.sweeps[i].ms.size()) == sweeps[i].times;
+    }
+    if (!complete) {
+        result.why = "the window driver failed:\n" + buffer;
+        return result;
+    }
+    result.measured = true;
+    return result;
+}
+
+}  // namespace pelnor::bench

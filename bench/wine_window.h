@@ -1,0 +1,35 @@
+// The Windows program's window under wine, swept inside the benchmark's lab:
+// for the record only, since wine's timing is not Windows'.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/lab/lab.h"
+
+namespace pelnor::bench {
+
+struct WineSweep {
+    std::string network;  // the first three parts; the sweep is .1 to .255
+    int delayMs = 0;
+    int times = 0;
+};
+
+struct WineSweepRuns {
+    std::vector<double> ms;      // click of Search to the summary, one per sweep
+    int rows = 0, answered = 0;  // of the last sweep
+};
+
+struct WineWindowRun {
+    bool measured = false;
+    std::string why;                    // when not measured, or when the run failed
+    std::vector<WineSweepRuns> sweeps;  // in the order asked
+};
+
+// Starts pelnor.exe under wine on the X display, with every process of a
+// prefix of its own in the lab's scan namespace (checked before the first
+// probe), and has the Windows build's window driver time the sweeps.
+WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
+                                const std::vector<WineSweep>& sweeps);
+
+}  // namespace pelnor::bench

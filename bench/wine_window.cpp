@@ -15,17 +15,14 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/lab/wine_lab.h"
+
 namespace pelnor::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 const std::string Prefix = PELNOR_BENCH_WINE_PREFIX;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Ends the prefix's wineserver, wherever it runs, and waits until it is gone.
 void EndWineserver() {
@@ -60,52 +57,6 @@ bool ReadFrom(int fd, std::string& buffer, std::string* line, Clock::time_point 
         }
         buffer.append(chunk, static_cast<std::size_t>(got));
     }
-}
-
-// Every process of the prefix lives in the scan namespace, and wine's
-// service process winedevice.exe, which sends the echo requests, is among
-// them.
-bool WineInLab(const lab::Lab& lab, std::string* error) {
-    struct stat scan {};
-    fstat(lab.NamespaceFd(lab::Ns::Scan), &scan);
-    const std::string marker = "WINEPREFIX=" + Prefix + '\0';
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    for (;;) {
-        bool device = false;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string pid = entry.path().filename();
-            if (pid.find_first_not_of("0123456789") != std::string::npos ||
-                ReadAll("/proc/" + pid + "/environ").find(marker) == std::string::npos) {
-                continue;
-            }
-            struct stat net {};
-            if (stat(("/proc/" + pid + "/ns/net").c_str(), &net) != 0) {
-                continue;  // gone meanwhile
-            }
-            const std::string command = ReadAll("/proc/" + pid + "/cmdline");
-            if (net.st_ino != scan.st_ino || net.st_dev != scan.st_dev) {
-                *error = "wine process " + pid + " is outside the lab: " + command;
-                return false;
-            }
-            device = device || command.find("winedevice.exe") != std::string::npos;
-        }
-        if (device) {
-            return true;
-        }
-        if (Clock::now() > deadline) {
-            *error = "no winedevice.exe of the prefix found";
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
-// The Windows path of a file, through wine's drive Z:.
-std::string WindowsPath(std::string path) {
-    for (char& c : path) {
-        c = c == '/' ? '\\' : c;
-    }
-    return "Z:" + path;
 }
 
 }  // namespace
@@ -147,7 +98,7 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
         dup2(out[1], 1);
         dup2(out[1], 2);
         setenv("DISPLAY", display.c_str(), 1);
-        setenv("PELNOR_PROGRAM", WindowsPath(PELNOR_BENCH_WINDOWS_PROGRAM).c_str(), 1);
+        setenv("PELNOR_PROGRAM", lab::WindowsPath(PELNOR_BENCH_WINDOWS_PROGRAM).c_str(), 1);
         setenv("PELNOR_BENCH_SWEEPS", order.c_str(), 1);
         execl("/bin/bash", "bash", "-c",
               "\"$0\" \"$1\" >/dev/null 2>&1 && exec \"$2\" \"$1\" \"$3\" --gtest_filter=Bench.*",
@@ -161,7 +112,7 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
     // A fresh prefix is made on the first start, which takes a while.
     const bool ready = ReadFrom(out[0], buffer, &line, Clock::now() + std::chrono::seconds(180)) &&
                        line == "ready";
-    bool inLab = ready && WineInLab(lab, &error);
+    bool inLab = ready && lab::WineInLab(lab, Prefix, &error);
     if (inLab) {
         inLab = write(in[1], "go\n", 3) == 3;
     }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/lab/lab.h"
+#include "tests/lab/wine_lab.h"
 
 namespace pelnor {
 namespace {
@@ -36,11 +37,6 @@ const std::string LiveHost = HostAddress(1);
 const std::string SilentHost = HostAddress(20);
 // Only these names resolve inside the session; nothing asks a DNS server.
 const std::string HostsFile = "127.0.0.1 localhost\n" + HostAddress(2) + " lab-host\n";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Ends the prefix's wineserver, wherever it runs, and waits until it is gone.
 void EndWineserver() {
@@ -141,48 +137,7 @@ class WineSession {
             *error = "the driver did not start under wine: " + line;
             return false;
         }
-        return InLab(lab, error);
-    }
-
-    // Every process of the prefix (wineserver, services, winedevice.exe) lives
-    // in the scan namespace, and winedevice.exe, which sends the requests, is
-    // among them.
-    static bool InLab(const Lab& lab, std::string* error) {
-        struct stat scan {};
-        fstat(lab.NamespaceFd(lab::Ns::Scan), &scan);
-        const std::string marker = std::string("WINEPREFIX=") + PELNOR_WINE_LAB_PREFIX;
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            bool device = false;
-            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-                const std::string pid = entry.path().filename();
-                if (pid.find_first_not_of("0123456789") != std::string::npos) {
-                    continue;
-                }
-                const std::string environ = ReadAll("/proc/" + pid + "/environ");
-                if (environ.find(marker + '\0') == std::string::npos) {
-                    continue;
-                }
-                struct stat net {};
-                if (stat(("/proc/" + pid + "/ns/net").c_str(), &net) != 0) {
-                    continue;  // gone meanwhile
-                }
-                const std::string command = ReadAll("/proc/" + pid + "/cmdline");
-                if (net.st_ino != scan.st_ino || net.st_dev != scan.st_dev) {
-                    *error = "wine process " + pid + " is outside the lab: " + command;
-                    return false;
-                }
-                device = device || command.find("winedevice.exe") != std::string::npos;
-            }
-            if (device) {
-                return true;
-            }
-            if (Clock::now() > deadline) {
-                *error = "no winedevice.exe of the prefix found";
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        return lab::WineInLab(lab, PELNOR_WINE_LAB_PREFIX, error);
     }
 
     bool ReadLine(std::string& line, int timeoutMs) {

@@ -1,0 +1,66 @@
+#include "tests/lab/wine_lab.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace pelnor::lab {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+bool WineInLab(const Lab& lab, const std::string& prefix, std::string* error) {
+    using Clock = std::chrono::steady_clock;
+    struct stat scan {};
+    fstat(lab.NamespaceFd(Ns::Scan), &scan);
+    const std::string marker = "WINEPREFIX=" + prefix + '\0';
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        bool device = false;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename();
+            if (pid.find_first_not_of("0123456789") != std::string::npos ||
+                ReadAll("/proc/" + pid + "/environ").find(marker) == std::string::npos) {
+                continue;
+            }
+            struct stat net {};
+            if (stat(("/proc/" + pid + "/ns/net").c_str(), &net) != 0) {
+                continue;  // gone meanwhile
+            }
+            const std::string command = ReadAll("/proc/" + pid + "/cmdline");
+            if (net.st_ino != scan.st_ino || net.st_dev != scan.st_dev) {
+                *error = "wine process " + pid + " is outside the lab: " + command;
+                return false;
+            }
+            device = device || command.find("winedevice.exe") != std::string::npos;
+        }
+        if (device) {
+            return true;
+        }
+        if (Clock::now() > deadline) {
+            *error = "no winedevice.exe of the prefix found";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+std::string WindowsPath(std::string path) {
+    for (char& c : path) {
+        c = c == '/' ? '\\' : c;
+    }
+    return "Z:" + path;
+}
+
+}  // namespace pelnor::lab

@@ -24,12 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::string Prefix = PELNOR_BENCH_WINE_PREFIX;
 
-// Ends the prefix's wineserver, wherever it runs, and waits until it is gone.
-void EndWineserver() {
-    const std::string prefix = "WINEPREFIX=" + Prefix + " ";
-    std::system((prefix + "wineserver -k >/dev/null 2>&1; " + prefix + "wineserver -w").c_str());
-}
-
 // Reads until a line arrives (or, with line null, until the end); false on
 // the deadline.
 bool ReadFrom(int fd, std::string& buffer, std::string* line, Clock::time_point deadline) {
@@ -82,7 +76,7 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
         order += (order.empty() ? "" : ";") + sweep.network + " " + std::to_string(sweep.delayMs) +
                  " " + std::to_string(sweep.times);
     }
-    EndWineserver();
+    lab::EndWineserver(Prefix);
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
         result.why = "pipe failed";
@@ -126,7 +120,7 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EndWineserver();
+    lab::EndWineserver(Prefix);
     if (!ready) {
         result.why = "the driver did not start under wine: " + line + buffer;
         return result;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,12 @@ std::string ReadAll(const std::string& path) {
 }
 
 }  // namespace
+
+void EndWineserver(const std::string& prefix) {
+    const std::string variable = "WINEPREFIX=" + prefix + " ";
+    std::system(
+        (variable + "wineserver -k >/dev/null 2>&1; " + variable + "wineserver -w").c_str());
+}
 
 bool WineInLab(const Lab& lab, const std::string& prefix, std::string* error) {
     using Clock = std::chrono::steady_clock;

@@ -8,6 +8,10 @@
 
 namespace pelnor::lab {
 
+// Ends the prefix's wineserver, wherever it runs, and waits until it is gone,
+// so that the next wine start makes a new one where it is started.
+void EndWineserver(const std::string& prefix);
+
 // Every process of the prefix lives in the scan namespace, and wine's service
 // process winedevice.exe, which sends the echo requests, is among them. Waits
 // up to 20 s for winedevice.exe; false with the reason otherwise.

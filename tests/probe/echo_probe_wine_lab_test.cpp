@@ -38,12 +38,6 @@ const std::string SilentHost = HostAddress(20);
 // Only these names resolve inside the session; nothing asks a DNS server.
 const std::string HostsFile = "127.0.0.1 localhost\n" + HostAddress(2) + " lab-host\n";
 
-// Ends the prefix's wineserver, wherever it runs, and waits until it is gone.
-void EndWineserver() {
-    const std::string prefix = "WINEPREFIX=" + std::string(PELNOR_WINE_LAB_PREFIX) + " ";
-    std::system((prefix + "wineserver -k >/dev/null 2>&1; " + prefix + "wineserver -w").c_str());
-}
-
 // The driver program under wine, inside the scan namespace.
 class WineSession {
   public:
@@ -66,7 +60,7 @@ class WineSession {
         if (fromDriver_ >= 0) {
             close(fromDriver_);
         }
-        EndWineserver();
+        lab::EndWineserver(PELNOR_WINE_LAB_PREFIX);
     }
 
     // One order, its answer up to the line "end" when several lines come.
@@ -103,7 +97,7 @@ class WineSession {
     WineSession() = default;
 
     bool Run(const Lab& lab, std::string* error) {
-        EndWineserver();
+        lab::EndWineserver(PELNOR_WINE_LAB_PREFIX);
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
             *error = "pipe failed";

@@ -37,11 +37,6 @@ using lab::Lab;
 constexpr int AnsweringHosts = 8;
 const std::string Prefix = PELNOR_WINE_WINDOW_PREFIX;
 
-void EndWineserver() {
-    const std::string prefix = "WINEPREFIX=" + Prefix + " ";
-    std::system((prefix + "wineserver -k >/dev/null 2>&1; " + prefix + "wineserver -w").c_str());
-}
-
 bool OnPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -133,7 +128,7 @@ TEST_P(WindowUnderWine, DriverPasses) {
     ASSERT_TRUE(lab) << error;
     const VirtualScreen screen;
     ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
-    EndWineserver();
+    lab::EndWineserver(Prefix);
 
     int in[2], out[2];
     ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
@@ -182,7 +177,7 @@ TEST_P(WindowUnderWine, DriverPasses) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EndWineserver();
+    lab::EndWineserver(Prefix);
     ASSERT_TRUE(ready) << "the driver did not start under wine: " << line << buffer;
     ASSERT_TRUE(inLab) << error;
     std::printf("%s", buffer.c_str());

@@ -18,6 +18,8 @@
 #include <QTextEdit>
 #include <algorithm>
 
+#include "ui/layout/layout.h"
+
 namespace pelnor {
 namespace {
 
@@ -252,7 +254,9 @@ class SkinStyle : public QProxyStyle {
 
   private:
     QColor FrameColour(State state, const QPalette& palette) const {
-        return (state & State_Enabled) ? frame_ : Darkened(ButtonFace(palette), 32);
+        return (state & State_Enabled)
+                   ? frame_
+                   : Darkened(ButtonFace(palette), layout::SkinDisabledDarkening);
     }
 
     // The base style's button without its focus look, which shows only after
@@ -514,16 +518,11 @@ SkinStyle* CurrentSkin() {
 }  // namespace
 
 QColor SkinFrameColour(int scheme) {
-    switch (scheme) {
-        case 1:
-            return QColor(123, 158, 189);
-        case 2:
-            return QColor(164, 185, 127);
-        case 3:
-            return QColor(198, 196, 215);
-        default:
-            return QColor();
+    if (scheme < 1 || scheme > static_cast<int>(layout::SkinFrameColours.size())) {
+        return QColor();
     }
+    const layout::Colour& colour = layout::SkinFrameColours[static_cast<std::size_t>(scheme - 1)];
+    return QColor(colour.red, colour.green, colour.blue);
 }
 
 void EnableControlSkin(int scheme) {

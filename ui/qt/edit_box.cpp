@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "scan/control_rules.h"
 #include "ui/qt/qt_text.h"
 
 namespace pelnor {
@@ -61,9 +62,10 @@ EditBox::EditBox(const QString& name, QString accepted, int typingLimit, QWidget
 }
 
 QString EditBox::ShortIntegerText(const QString& content) {
-    const std::int64_t value =
-        std::clamp<std::int64_t>(LeadingInteger(content, 32768), -32768, 32767);
-    return value == 0 ? QString() : QString::number(value);
+    // The rule's result is digits and a sign only, the same in every encoding.
+    const QByteArray utf8 = content.toUtf8();
+    return QString::fromStdString(pelnor::ShortIntegerText(
+        std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))));
 }
 
 void EditBox::WriteContent(const QString& content) {

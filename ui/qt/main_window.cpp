@@ -274,7 +274,7 @@ void MainWindow::RunLong(void (*operation)(const ScanPorts&)) {
 void MainWindow::InitMainWindow() {
     auto* help = Named<PictureButton>("帮助");
     help->setPicture(HelpButtonPicture(help->size()));
-    EnableControlSkin(1);
+    EnableControlSkin(layout::MainWindowSkinScheme);
     WidgetOf(Control::停止搜索)->setEnabled(false);
     SetDefaultRange(Ports());
 }

@@ -18,12 +18,4 @@ inline Text FromQString(const QString& text) {
     return Utf8ToText(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
-// LeadingInteger on a QString: only ASCII characters can be blanks, signs or
-// digits, so the UTF-8 bytes of the others stop the number as they would.
-inline std::int64_t LeadingInteger(const QString& text, std::int64_t bound) {
-    const QByteArray utf8 = text.toUtf8();
-    return LeadingInteger(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())),
-                          bound);
-}
-
 }  // namespace pelnor

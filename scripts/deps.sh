@@ -34,7 +34,11 @@ for group in "$@"; do
 done
 
 missing=()
+declare -A seen=()
 for package in "${packages[@]}"; do
+  # Groups share packages (xvfb, xauth): name each once.
+  [ -n "${seen[$package]+set}" ] && continue
+  seen[$package]=1
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$package")
   fi

@@ -18,10 +18,10 @@ awk '
     if (why != "" && index(reason "; ", why "; ") == 0) reason = reason == "" ? why : reason "; " why
   }
   /<testcase / {
-    name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name)
+    name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name); name = unescape(name)
     skipped = $0 ~ /status="notrun"/; reason = ""; last = ""; afterGtest = 0
   }
-  /<skipped message="/ { fallback = $0; sub(/.*message="/, "", fallback); sub(/".*/, "", fallback) }
+  /<skipped message="/ { fallback = $0; sub(/.*message="/, "", fallback); sub(/".*/, "", fallback); fallback = unescape(fallback) }
   /<system-out>/ { inside = 1; sub(/.*<system-out>/, "") }
   inside {
     done = sub(/<\/system-out>.*/, "")

@@ -7,8 +7,9 @@ set -euo pipefail
 # more entry, a new package one more word.
 declare -A groups=(
   # Building and running the program. libxkbcommon-dev only quiets Qt's
-  # search for it ("Could NOT find XKB") when CMake configures.
-  [run]="cmake g++ make qt6-base-dev libxkbcommon-dev fonts-wqy-zenhei"
+  # search for it ("Could NOT find XKB") when CMake configures; ieee-data
+  # gives the table of network card makers, libmnl-dev the netlink requests.
+  [run]="cmake g++ make qt6-base-dev libxkbcommon-dev fonts-wqy-zenhei ieee-data libmnl-dev"
   # Building and running every test, the fuzzers and the reliability run.
   [test]="libgtest-dev libgmock-dev libcap-dev libcap2-bin
           iproute2 procps util-linux git file
@@ -16,7 +17,8 @@ declare -A groups=(
           clang clang-format
           xvfb xauth dbus at-spi2-core"
   # Cross-building the Windows program and its packages.
-  [windows-build]="cmake make g++-mingw-w64-x86-64-posix googletest imagemagick nsis"
+  # g++ and ieee-data build the maker table on this machine.
+  [windows-build]="cmake make g++ g++-mingw-w64-x86-64-posix googletest imagemagick nsis ieee-data"
   # Running the Windows tests under wine.
   [windows]="wine wine64 xvfb xauth fonts-wine unzip"
   [screenshots]="pkg-config xvfb xauth xdotool imagemagick"

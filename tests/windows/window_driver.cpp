@@ -522,7 +522,8 @@ TEST(Resources, IconsVersionAndManifest) {
                            SizeofResource(file, manifest));
     EXPECT_NE(text.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
               std::string::npos);
-    EXPECT_NE(text.find(">false</dpiAware>"), std::string::npos);
+    EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos);
+    EXPECT_NE(text.find(">system</dpiAwareness>"), std::string::npos);
     FreeLibrary(file);
 }
 

@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -49,12 +50,18 @@ std::wstring TextOf(HWND control) {
     return text;
 }
 
+// The text's size in the control's font; its width up to the last drawn
+// pixel, without the blank that a glyph such as "：" keeps on its right.
 SIZE TextSize(HWND control, const std::wstring& text) {
     const HDC dc = GetDC(control);
     const HGDIOBJ old =
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ABC last{};
+    if (!text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &last)) {
+        size.cx -= std::max(0, last.abcC);
+    }
     SelectObject(dc, old);
     ReleaseDC(control, dc);
     return size;
@@ -262,6 +269,7 @@ TEST_F(AtScreenDpi, EveryFontIsTheChineseOne) {
                 drawing = FieldsOf(control);  // the box draws only its dots
             }
             const int pixels = spec.font == layout::DefaultGuiFont ? 12 : spec.font.pixelHeight;
+            const int height = -MulDiv(pixels, ScreenDpi(), 96);
             for (const HWND part : drawing) {
                 SCOPED_TRACE(std::string(layout::NameOf(spec)));
                 LOGFONTW font{};
@@ -270,7 +278,13 @@ TEST_F(AtScreenDpi, EveryFontIsTheChineseOne) {
                           0);
                 EXPECT_EQ(std::wstring(font.lfFaceName), Wide("宋体"));
                 EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
-                EXPECT_EQ(font.lfHeight, -MulDiv(pixels, ScreenDpi(), 96));
+                // A field's may be smaller, so that three digits fit.
+                if (spec.kind == Kind::AddressBox) {
+                    EXPECT_GE(font.lfHeight, height);
+                    EXPECT_LT(font.lfHeight, 0);
+                } else {
+                    EXPECT_EQ(font.lfHeight, height);
+                }
             }
         }
     }

@@ -24,6 +24,10 @@ std::vector<BuiltWindow*> builtWindows;
 // is 12 pixels at 96 dpi.
 constexpr layout::Font ChineseGuiFont = layout::SimSun(12);
 
+constexpr const layout::Font& Shown(const layout::Font& font) {
+    return font == layout::DefaultGuiFont ? ChineseGuiFont : font;
+}
+
 struct KindClass {
     const wchar_t* className;
     DWORD style;
@@ -177,9 +181,61 @@ BOOL CALLBACK WatchPaste(HWND field, LPARAM box) {
     return TRUE;
 }
 
-BOOL CALLBACK GiveFont(HWND field, LPARAM font) {
-    SendMessageW(field, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
-    return TRUE;
+// The face at a character height in pixels (not the cell's), with the
+// Chinese character set; made once.
+HFONT MadeFont(std::string_view face, int pixels) {
+    static std::vector<std::pair<layout::Font, HFONT>> made;
+    const layout::Font font{face, pixels};
+    for (const auto& [known, handle] : made) {
+        if (known == font) {
+            return handle;
+        }
+    }
+    LOGFONTW description{};
+    description.lfHeight = -pixels;
+    description.lfWeight = FW_NORMAL;
+    description.lfCharSet = GB2312_CHARSET;
+    const std::wstring wide = Wide(face);
+    std::wcsncpy(description.lfFaceName, wide.c_str(), LF_FACESIZE - 1);
+    const HFONT handle = CreateFontIndirectW(&description);
+    made.emplace_back(font, handle);
+    return handle;
+}
+
+// Whether three of the font's widest digits fit between the field's margins.
+bool ThreeDigitsFit(HWND field) {
+    const HDC dc = GetDC(field);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (wchar_t digit = L'0'; digit <= L'9'; ++digit) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, &digit, 1, &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(field, dc);
+    RECT area;
+    GetClientRect(field, &area);
+    const auto margins = static_cast<DWORD>(SendMessageW(field, EM_GETMARGINS, 0, 0));
+    return 3 * widest <= area.right - LOWORD(margins) - HIWORD(margins);
+}
+
+// Wine's address box lays out its fields from its width alone and keeps
+// its font from them: each field gets the box's face, at the largest height
+// up to the box's at which three digits show.
+void GiveFieldsFont(HWND box, const layout::Font& font) {
+    const layout::Font& wanted = Shown(font);
+    for (HWND field = GetWindow(box, GW_CHILD); field != nullptr;
+         field = GetWindow(field, GW_HWNDNEXT)) {
+        for (int pixels = Scaled(wanted.pixelHeight); pixels > 0; --pixels) {
+            SendMessageW(field, WM_SETFONT,
+                         reinterpret_cast<WPARAM>(MadeFont(wanted.face, pixels)), FALSE);
+            if (ThreeDigitsFit(field)) {
+                break;
+            }
+        }
+    }
 }
 
 int TextHeight(HWND control) {
@@ -252,22 +308,7 @@ RECT ScaledPlace(const layout::Place& place) {
 }
 
 HFONT FontOf(const layout::Font& font) {
-    const layout::Font& wanted = font == layout::DefaultGuiFont ? ChineseGuiFont : font;
-    static std::vector<std::pair<layout::Font, HFONT>> made;
-    for (const auto& [face, handle] : made) {
-        if (face == wanted) {
-            return handle;
-        }
-    }
-    LOGFONTW description{};
-    description.lfHeight = -Scaled(wanted.pixelHeight);  // the character height, not the cell's
-    description.lfWeight = FW_NORMAL;
-    description.lfCharSet = GB2312_CHARSET;
-    const std::wstring face = Wide(wanted.face);
-    std::wcsncpy(description.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    const HFONT handle = CreateFontIndirectW(&description);
-    made.emplace_back(wanted, handle);
-    return handle;
+    return MadeFont(Shown(font).face, Scaled(Shown(font).pixelHeight));
 }
 
 HICON LoadPicture(int id, int size) {
@@ -366,8 +407,7 @@ void CreateControls(BuiltWindow& window) {
         SetPropW(control, NameProperty,
                  reinterpret_cast<HANDLE>(
                      static_cast<UINT_PTR>(GlobalAddAtomW(Wide(layout::NameOf(spec)).c_str()))));
-        const HFONT font = FontOf(spec.font);
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(spec.font)), FALSE);
 
         switch (spec.kind) {
             case Kind::EditBox: {
@@ -387,8 +427,7 @@ void CreateControls(BuiltWindow& window) {
             }
             case Kind::AddressBox:
                 EnumChildWindows(control, WatchPaste, reinterpret_cast<LPARAM>(control));
-                // The box keeps its fields' font to itself.
-                EnumChildWindows(control, GiveFont, reinterpret_cast<LPARAM>(font));
+                GiveFieldsFont(control, spec.font);
                 break;
             case Kind::CheckBox:
                 SendMessageW(control, BM_SETCHECK,

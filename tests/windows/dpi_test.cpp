@@ -242,7 +242,8 @@ TEST_F(AtScreenDpi, ThreeDigitsShowInEveryAddressField) {
             continue;
         }
         const HWND box = shown.Control(i);
-        SendMessageW(box, IPM_SETADDRESS, 0, static_cast<LPARAM>(MAKEIPADDRESS(255, 255, 255, 255)));
+        SendMessageW(box, IPM_SETADDRESS, 0,
+                     static_cast<LPARAM>(MAKEIPADDRESS(255, 255, 255, 255)));
         const std::vector<HWND> fields = FieldsOf(box);
         ASSERT_EQ(fields.size(), 4u);
         for (const HWND field : fields) {
@@ -273,9 +274,10 @@ TEST_F(AtScreenDpi, EveryFontIsTheChineseOne) {
             for (const HWND part : drawing) {
                 SCOPED_TRACE(std::string(layout::NameOf(spec)));
                 LOGFONTW font{};
-                ASSERT_GT(GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(part, WM_GETFONT, 0, 0)),
-                                     sizeof font, &font),
-                          0);
+                ASSERT_GT(
+                    GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(part, WM_GETFONT, 0, 0)),
+                               sizeof font, &font),
+                    0);
                 EXPECT_EQ(std::wstring(font.lfFaceName), Wide("宋体"));
                 EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
                 // A field's may be smaller, so that three digits fit.

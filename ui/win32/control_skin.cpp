@@ -168,8 +168,7 @@ void PaintMark(HWND button, HDC dc, bool radio) {
             SetDCPenColor(dc, RGB(0, 0, 0));
             SetDCBrushColor(dc, RGB(0, 0, 0));
             const int inset = Scaled(4);
-            Ellipse(dc, box.left + inset, box.top + inset, box.right - inset,
-                    box.bottom - inset);
+            Ellipse(dc, box.left + inset, box.top + inset, box.right - inset, box.bottom - inset);
         }
         SelectObject(dc, pen);
         SelectObject(dc, fill);

@@ -229,8 +229,8 @@ void GiveFieldsFont(HWND box, const layout::Font& font) {
     for (HWND field = GetWindow(box, GW_CHILD); field != nullptr;
          field = GetWindow(field, GW_HWNDNEXT)) {
         for (int pixels = Scaled(wanted.pixelHeight); pixels > 0; --pixels) {
-            SendMessageW(field, WM_SETFONT,
-                         reinterpret_cast<WPARAM>(MadeFont(wanted.face, pixels)), FALSE);
+            SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(MadeFont(wanted.face, pixels)),
+                         FALSE);
             if (ThreeDigitsFit(field)) {
                 break;
             }
@@ -399,9 +399,9 @@ void CreateControls(BuiltWindow& window) {
         const int width = place.right - place.left;
         const int height = place.bottom - place.top;
         const HWND control = CreateWindowExW(
-            kind.exStyle, kind.className, text.c_str(), style, place.left, place.top, width,
-            height, parent,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + i)), instance, nullptr);
+            kind.exStyle, kind.className, text.c_str(), style, place.left, place.top, width, height,
+            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + i)), instance,
+            nullptr);
         window.controls.push_back(control);
 
         SetPropW(control, NameProperty,

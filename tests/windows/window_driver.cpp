@@ -522,7 +522,8 @@ TEST(Resources, IconsVersionAndManifest) {
                            SizeofResource(file, manifest));
     EXPECT_NE(text.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
               std::string::npos);
-    EXPECT_NE(text.find(">false</dpiAware>"), std::string::npos);
+    EXPECT_NE(text.find(">true</dpiAware>"), std::string::npos);
+    EXPECT_NE(text.find(">system</dpiAwareness>"), std::string::npos);
     FreeLibrary(file);
 }
 
@@ -703,22 +704,24 @@ TEST_F(Window, CaptionsFit) {
         if (spec.kind == Kind::PushButton) {
             std::erase(caption, L'&');  // drawn as an underline
         }
+        // The default GUI font is SimSun at 9 pt on every Windows language.
+        const layout::Font font =
+            spec.font == layout::DefaultGuiFont ? layout::SimSun(12) : spec.font;
         LOGFONTW description{};
-        description.lfHeight = -spec.font.pixelHeight;
+        description.lfHeight = -font.pixelHeight;
         description.lfCharSet = GB2312_CHARSET;
-        const std::wstring face = W(spec.font.face);
+        const std::wstring face = W(font.face);
         std::wcsncpy(description.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-        const HFONT made =
-            spec.font == layout::DefaultGuiFont ? nullptr : CreateFontIndirectW(&description);
-        const HGDIOBJ old =
-            SelectObject(dc, made != nullptr ? made : GetStockObject(DEFAULT_GUI_FONT));
+        const HFONT made = CreateFontIndirectW(&description);
+        const HGDIOBJ old = SelectObject(dc, made);
         SIZE size{};
         GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+        // Up to the last drawn pixel: "：" keeps a blank on its right.
+        ABC last{};
+        GetCharABCWidthsW(dc, caption.back(), caption.back(), &last);
         SelectObject(dc, old);
-        if (made != nullptr) {
-            DeleteObject(made);
-        }
-        EXPECT_LE(size.cx, room) << name << ": " << U(caption);
+        DeleteObject(made);
+        EXPECT_LE(size.cx - std::max(0, last.abcC), room) << name << ": " << U(caption);
         EXPECT_LE(size.cy, spec.place.height) << name;
     }
     ReleaseDC(nullptr, dc);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/layout/layout.h"
+#include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
 namespace {
@@ -151,7 +152,7 @@ void PaintMark(HWND button, HDC dc, bool radio) {
     const auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
         parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(button)));
     FillRect(dc, &area, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
-    constexpr int Box = 13;
+    const int Box = Scaled(13);
     const int top = (area.bottom - Box) / 2;
     const RECT box{0, top, Box, top + Box};
     const COLORREF inside =
@@ -166,7 +167,8 @@ void PaintMark(HWND button, HDC dc, bool radio) {
         if (checked == BST_CHECKED) {
             SetDCPenColor(dc, RGB(0, 0, 0));
             SetDCBrushColor(dc, RGB(0, 0, 0));
-            Ellipse(dc, box.left + 4, box.top + 4, box.right - 4, box.bottom - 4);
+            const int inset = Scaled(4);
+            Ellipse(dc, box.left + inset, box.top + inset, box.right - inset, box.bottom - inset);
         }
         SelectObject(dc, pen);
         SelectObject(dc, fill);
@@ -174,19 +176,20 @@ void PaintMark(HWND button, HDC dc, bool radio) {
         Fill(dc, box, inside);
         Frame(dc, box, FrameColour(button));
         if (checked != BST_UNCHECKED) {
-            // A tick of three-pixel strokes.
+            // A tick of three-pixel strokes, at 96 dpi.
             const COLORREF ink =
                 checked == BST_CHECKED ? RGB(0, 0, 0) : GetSysColor(COLOR_GRAYTEXT);
             for (int i = 0; i < 7; ++i) {
-                const int x = box.left + 3 + i;
-                const int y = box.top + (i <= 2 ? 5 + i : 9 - i);
-                const RECT stroke{x, y, x + 1, y + 3};
+                const int x = 3 + i;
+                const int y = i <= 2 ? 5 + i : 9 - i;
+                const RECT stroke{box.left + Scaled(x), box.top + Scaled(y),
+                                  box.left + Scaled(x + 1), box.top + Scaled(y + 3)};
                 Fill(dc, stroke, ink);
             }
         }
     }
     RECT text = area;
-    text.left = Box + 4;
+    text.left = Box + Scaled(4);
     DrawCaption(button, dc, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE, true);
 }
 
@@ -205,14 +208,15 @@ void PaintGroupBox(HWND group, HDC dc) {
     if (text.empty()) {
         return;
     }
-    RECT caption{8, 0, area.right - 8, metrics.tmHeight};
+    RECT caption{Scaled(8), 0, area.right - Scaled(8), metrics.tmHeight};
     SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(group, WM_GETFONT, 0, 0)));
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption,
               DT_LEFT | DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
     SelectObject(dc, old);
-    InflateRect(&caption, 2, 0);
+    const int gap = Scaled(2);
+    InflateRect(&caption, gap, 0);
     Fill(dc, caption, GetSysColor(COLOR_BTNFACE));
-    InflateRect(&caption, -2, 0);
+    InflateRect(&caption, -gap, 0);
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(group, WM_GETFONT, 0, 0)));
     SetTextColor(dc, GetSysColor(IsWindowEnabled(group) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));

@@ -8,6 +8,7 @@
 #include "ui/layout/layout.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/wide_text.h"
+#include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
 
@@ -26,7 +27,7 @@ void SetUpHostList(HWND list) {
         LVCOLUMNW item{};
         item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         item.fmt = column.align == layout::Align::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;
-        item.cx = column.width;
+        item.cx = Scaled(column.width);
         item.pszText = title.data();
         item.iSubItem = index;
         SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
@@ -35,12 +36,12 @@ void SetUpHostList(HWND list) {
     }
 
     // The list owns the image list and destroys it with itself.
-    const HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+    const HICON icons[] = {LoadPicture(PELNOR_HOST_ICON_ANSWERED, Scaled(16)),
+                           LoadPicture(PELNOR_HOST_ICON_SILENT, Scaled(16))};
+    const SIZE size = PictureSize(icons[0]);
+    const HIMAGELIST images = ImageList_Create(size.cx, size.cy, ILC_COLOR32 | ILC_MASK, 2, 0);
     ImageList_SetBkColor(images, RGB(255, 255, 255));
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    for (const int id : {PELNOR_HOST_ICON_ANSWERED, PELNOR_HOST_ICON_SILENT}) {
-        const HICON icon = static_cast<HICON>(
-            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    for (const HICON icon : icons) {
         ImageList_AddIcon(images, icon);
         DestroyIcon(icon);
     }

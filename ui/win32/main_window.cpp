@@ -37,11 +37,6 @@ ScanPorts Ports() {
     return {*state.controls, *state.echo, *state.addresses, *state.events};
 }
 
-HICON LoadIconSized(int id, int size) {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id),
-                                         IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-}
-
 // Leaving a short-integer box rewrites its content as its value; the caret
 // keeps its place.
 void RewriteAsShortInteger(HWND box) {
@@ -95,7 +90,7 @@ void DrawEtchedLabel(const DRAWITEMSTRUCT& item) {
     SetBkMode(item.hDC, TRANSPARENT);
     const UINT format = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
     RECT shadow = item.rcItem;
-    OffsetRect(&shadow, 1, 1);
+    OffsetRect(&shadow, Scaled(1), Scaled(1));
     SetTextColor(item.hDC, RGB(255, 255, 255));
     DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &shadow, format);
     SetTextColor(item.hDC, RGB(0, 0, 0));
@@ -111,17 +106,10 @@ void DrawPictureButton(const DRAWITEMSTRUCT& item) {
     if (state.helpIcon == nullptr) {
         return;
     }
-    ICONINFO info{};
-    BITMAP picture{};
-    GetIconInfo(state.helpIcon, &info);
-    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof picture, &picture);
-    const int width = picture.bmWidth;
-    const int height = info.hbmColor != nullptr ? picture.bmHeight : picture.bmHeight / 2;
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-    const RECT square{0, 0, width, height};
+    const SIZE size = PictureSize(state.helpIcon);
+    const RECT square{0, 0, size.cx, size.cy};
     FillRect(item.hDC, &square, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DrawIconEx(item.hDC, 0, 0, state.helpIcon, width, height, 0, nullptr, DI_NORMAL);
+    DrawIconEx(item.hDC, 0, 0, state.helpIcon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
 }
 
 LRESULT OnActivate(HWND window, WPARAM wParam) {
@@ -199,7 +187,9 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 // Run once when the window and its controls exist, before it is shown.
 void InitMainWindow() {
-    state.helpIcon = LoadIconSized(PELNOR_HELP_ICON, 32);
+    // The picture fills the button.
+    const int side = layout::Find(layout::MainWindow, "帮助")->place.width;
+    state.helpIcon = LoadPicture(PELNOR_HELP_ICON, Scaled(side));
     InvalidateRect(state.built.Control("帮助"), nullptr, TRUE);
     EnableControlSkin(layout::MainWindowSkinScheme);
     state.controls->SetDisabled(Control::停止搜索, 1);

@@ -20,6 +20,14 @@ using layout::Kind;
 
 std::vector<BuiltWindow*> builtWindows;
 
+// What a Chinese Windows gives as its default GUI font: 宋体 at 9 pt, which
+// is 12 pixels at 96 dpi.
+constexpr layout::Font ChineseGuiFont = layout::SimSun(12);
+
+constexpr const layout::Font& Shown(const layout::Font& font) {
+    return font == layout::DefaultGuiFont ? ChineseGuiFont : font;
+}
+
 struct KindClass {
     const wchar_t* className;
     DWORD style;
@@ -173,6 +181,63 @@ BOOL CALLBACK WatchPaste(HWND field, LPARAM box) {
     return TRUE;
 }
 
+// The face at a character height in pixels (not the cell's), with the
+// Chinese character set; made once.
+HFONT MadeFont(std::string_view face, int pixels) {
+    static std::vector<std::pair<layout::Font, HFONT>> made;
+    const layout::Font font{face, pixels};
+    for (const auto& [known, handle] : made) {
+        if (known == font) {
+            return handle;
+        }
+    }
+    LOGFONTW description{};
+    description.lfHeight = -pixels;
+    description.lfWeight = FW_NORMAL;
+    description.lfCharSet = GB2312_CHARSET;
+    const std::wstring wide = Wide(face);
+    std::wcsncpy(description.lfFaceName, wide.c_str(), LF_FACESIZE - 1);
+    const HFONT handle = CreateFontIndirectW(&description);
+    made.emplace_back(font, handle);
+    return handle;
+}
+
+// Whether three of the font's widest digits fit between the field's margins.
+bool ThreeDigitsFit(HWND field) {
+    const HDC dc = GetDC(field);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (wchar_t digit = L'0'; digit <= L'9'; ++digit) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, &digit, 1, &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(field, dc);
+    RECT area;
+    GetClientRect(field, &area);
+    const auto margins = static_cast<DWORD>(SendMessageW(field, EM_GETMARGINS, 0, 0));
+    return 3 * widest <= area.right - LOWORD(margins) - HIWORD(margins);
+}
+
+// Wine's address box lays out its fields from its width alone and keeps
+// its font from them: each field gets the box's face, at the largest height
+// up to the box's at which three digits show.
+void GiveFieldsFont(HWND box, const layout::Font& font) {
+    const layout::Font& wanted = Shown(font);
+    for (HWND field = GetWindow(box, GW_CHILD); field != nullptr;
+         field = GetWindow(field, GW_HWNDNEXT)) {
+        for (int pixels = Scaled(wanted.pixelHeight); pixels > 0; --pixels) {
+            SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(MadeFont(wanted.face, pixels)),
+                         FALSE);
+            if (ThreeDigitsFit(field)) {
+                break;
+            }
+        }
+    }
+}
+
 int TextHeight(HWND control) {
     HDC dc = GetDC(control);
     const HGDIOBJ old =
@@ -223,25 +288,62 @@ BuiltWindow* BuiltWindowHolding(HWND hwnd) {
     return nullptr;
 }
 
+int ScreenDpi() {
+    static const int dpi = [] {
+        const HDC screen = GetDC(nullptr);
+        const int found = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return found > 0 ? found : USER_DEFAULT_SCREEN_DPI;
+    }();
+    return dpi;
+}
+
+int Scaled(int pixels) {
+    return MulDiv(pixels, ScreenDpi(), USER_DEFAULT_SCREEN_DPI);
+}
+
+RECT ScaledPlace(const layout::Place& place) {
+    return {Scaled(place.left), Scaled(place.top), Scaled(place.left + place.width),
+            Scaled(place.top + place.height)};
+}
+
 HFONT FontOf(const layout::Font& font) {
-    if (font == layout::DefaultGuiFont) {
-        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return MadeFont(Shown(font).face, Scaled(Shown(font).pixelHeight));
+}
+
+HICON LoadPicture(int id, int size) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const auto bits = [&](HRSRC found) {
+        return found != nullptr ? static_cast<PBYTE>(LockResource(LoadResource(instance, found)))
+                                : nullptr;
+    };
+    const PBYTE directory = bits(FindResourceW(instance, MAKEINTRESOURCEW(id), RT_GROUP_ICON));
+    if (directory == nullptr) {
+        return nullptr;
     }
-    static std::vector<std::pair<layout::Font, HFONT>> made;
-    for (const auto& [face, handle] : made) {
-        if (face == font) {
-            return handle;
-        }
+    const int entry = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+    const HRSRC picture = FindResourceW(instance, MAKEINTRESOURCEW(entry), RT_ICON);
+    if (picture == nullptr) {
+        return nullptr;
     }
-    LOGFONTW description{};
-    description.lfHeight = -font.pixelHeight;  // the character height, not the cell's
-    description.lfWeight = FW_NORMAL;
-    description.lfCharSet = GB2312_CHARSET;
-    const std::wstring face = Wide(font.face);
-    std::wcsncpy(description.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    const HFONT handle = CreateFontIndirectW(&description);
-    made.emplace_back(font, handle);
-    return handle;
+    // No size asked: the picture's own.
+    return CreateIconFromResourceEx(bits(picture), SizeofResource(instance, picture), TRUE,
+                                    0x00030000, 0, 0, LR_DEFAULTCOLOR);
+}
+
+SIZE PictureSize(HICON icon) {
+    ICONINFO info{};
+    BITMAP picture{};
+    if (icon == nullptr || !GetIconInfo(icon, &info)) {
+        return {0, 0};
+    }
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof picture, &picture);
+    // A picture without colour holds its mask and its shape one above the other.
+    const SIZE size{picture.bmWidth,
+                    info.hbmColor != nullptr ? picture.bmHeight : picture.bmHeight / 2};
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return size;
 }
 
 void RegisterWindowClass(const layout::WindowSpec& spec, WNDPROC procedure) {
@@ -259,12 +361,8 @@ void RegisterWindowClass(const layout::WindowSpec& spec, WNDPROC procedure) {
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     // Both windows show the program icon where their frame has room for it.
-    const auto icon = [&](int size) {
-        return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(PELNOR_PROGRAM_ICON),
-                                             IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-    };
-    windowClass.hIcon = icon(GetSystemMetrics(SM_CXICON));
-    windowClass.hIconSm = icon(GetSystemMetrics(SM_CXSMICON));
+    windowClass.hIcon = LoadPicture(PELNOR_PROGRAM_ICON, GetSystemMetrics(SM_CXICON));
+    windowClass.hIconSm = LoadPicture(PELNOR_PROGRAM_ICON, GetSystemMetrics(SM_CXSMICON));
     windowClass.lpszClassName = name.c_str();
     RegisterClassExW(&windowClass);
 }
@@ -273,7 +371,7 @@ HWND CreateTopWindow(const layout::WindowSpec& spec, DWORD style, DWORD exStyle,
     // The client area is the layout's; the frame is what today's system
     // draws, usually thicker than the classic one that the outer size
     // assumes.
-    RECT outer{0, 0, spec.clientWidth, spec.clientHeight};
+    RECT outer{0, 0, Scaled(spec.clientWidth), Scaled(spec.clientHeight)};
     AdjustWindowRectEx(&outer, style, FALSE, exStyle);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
@@ -296,10 +394,14 @@ void CreateControls(BuiltWindow& window) {
         // The picture button shows no text; its name is what it reads out.
         const std::wstring text =
             Wide(spec.kind == Kind::PictureButton ? layout::NameOf(spec) : spec.text);
+        // At its final size: the address box lays out its fields only here.
+        const RECT place = ScaledPlace(spec.place);
+        const int width = place.right - place.left;
+        const int height = place.bottom - place.top;
         const HWND control = CreateWindowExW(
-            kind.exStyle, kind.className, text.c_str(), style, spec.place.left, spec.place.top,
-            spec.place.width, spec.place.height, parent,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + i)), instance, nullptr);
+            kind.exStyle, kind.className, text.c_str(), style, place.left, place.top, width, height,
+            parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + i)), instance,
+            nullptr);
         window.controls.push_back(control);
 
         SetPropW(control, NameProperty,
@@ -317,14 +419,15 @@ void CreateControls(BuiltWindow& window) {
                 }
                 // A one-line box is at least as tall as its text and edges.
                 const int least = TextHeight(control) + 2 * GetSystemMetrics(SM_CYEDGE);
-                if (spec.place.height < least) {
-                    SetWindowPos(control, nullptr, 0, 0, spec.place.width, least,
+                if (height < least) {
+                    SetWindowPos(control, nullptr, 0, 0, width, least,
                                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
                 }
                 break;
             }
             case Kind::AddressBox:
                 EnumChildWindows(control, WatchPaste, reinterpret_cast<LPARAM>(control));
+                GiveFieldsFont(control, spec.font);
                 break;
             case Kind::CheckBox:
                 SendMessageW(control, BM_SETCHECK,

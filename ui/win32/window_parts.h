@@ -38,8 +38,23 @@ void RemoveBuiltWindow(BuiltWindow& window);
 // The built window that is or holds hwnd, or null.
 BuiltWindow* BuiltWindowHolding(HWND hwnd);
 
-// The layout's font; the empty face is the default GUI font.
+// The layout is drawn at 96 dpi; the program is aware of the system's dpi
+// (its manifest) and scales every place, size and font by dpi / 96.
+int ScreenDpi();
+int Scaled(int pixels);
+// Both edges scaled, so that controls that meet at 96 dpi still meet.
+RECT ScaledPlace(const layout::Place& place);
+
+// The layout's font at the screen's dpi. The empty face is the default GUI
+// font of a Chinese Windows (SimSun, 9 pt) on every Windows, so that the
+// window looks alike whatever the system's language.
 HFONT FontOf(const layout::Font& font);
+
+// The picture of an icon resource whose size is nearest to size pixels, at
+// its own size: a drawn picture, not a stretched one.
+HICON LoadPicture(int id, int size);
+// The width and height of an icon's picture.
+SIZE PictureSize(HICON icon);
 
 // Registers the window class unless a class of that name exists: redraw on
 // size changes, double clicks, arrow cursor, no background brush, the

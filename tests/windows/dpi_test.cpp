@@ -1,0 +1,296 @@
+// Both windows at the screen's dpi, in this process with the probe replaced:
+// every control where the layout puts it times dpi / 96, its caption whole,
+// the address boxes' fields wide enough for three digits, and every font the
+// Chinese one whatever the system's language. tests/windows/at_dpi.sh runs
+// this at each dpi, and once under a Western code page; PELNOR_DPI and
+// PELNOR_ANSI_CODE_PAGE say what that run set.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "scan/scan.h"
+#include "tests/fakes/fake_ports.h"
+#include "ui/layout/layout.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/resources.h"
+#include "ui/win32/wide_text.h"
+#include "ui/win32/window_parts.h"
+
+namespace pelnor::win32 {
+namespace {
+
+using layout::ControlSpec;
+using layout::Kind;
+using layout::WindowSpec;
+
+int Expected(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr ? std::atoi(value) : 0;
+}
+
+double Scale() {
+    return ScreenDpi() / 96.0;
+}
+
+// The layout's length at this dpi, exactly, before any rounding.
+double Times(int pixels) {
+    return pixels * Scale();
+}
+
+std::wstring TextOf(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The text's size in the control's font; its width up to the last drawn
+// pixel, without the blank that a glyph such as "：" keeps on its right.
+SIZE TextSize(HWND control, const std::wstring& text) {
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    ABC last{};
+    if (!text.empty() && GetCharABCWidthsW(dc, text.back(), text.back(), &last)) {
+        size.cx -= std::max(0, last.abcC);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size;
+}
+
+std::vector<HWND> FieldsOf(HWND box) {
+    std::vector<HWND> fields;
+    for (HWND field = GetWindow(box, GW_CHILD); field != nullptr;
+         field = GetWindow(field, GW_HWNDNEXT)) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// A built window, its controls found by their ids (the layout's order).
+struct Shown {
+    const WindowSpec* spec;
+    HWND window;
+
+    HWND Control(std::size_t index) const {
+        const ControlSpec& control = spec->controls[index];
+        HWND parent = window;
+        if (!control.parent.empty()) {
+            const auto at = static_cast<std::size_t>(layout::Find(*spec, control.parent) -
+                                                     spec->controls.data());
+            parent = Control(at);
+        }
+        return GetDlgItem(parent, FirstControlId + static_cast<int>(index));
+    }
+};
+
+class AtScreenDpi : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX classes{};
+        classes.dwSize = sizeof classes;
+        classes.dwICC =
+            ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS;
+        InitCommonControlsEx(&classes);
+    }
+    void SetUp() override {
+        CreateScanGlobals();
+        main_ = OpenMainWindow(echo_, addresses_, events_);
+        ASSERT_NE(main_, nullptr);
+        // About built as its window builds it, without its modal loop.
+        RegisterWindowClass(layout::AboutWindow, DefWindowProcW);
+        about_.window = CreateTopWindow(layout::AboutWindow, WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                                        WS_EX_TOOLWINDOW, nullptr);
+        ASSERT_NE(about_.window, nullptr);
+        CreateControls(about_);
+    }
+    void TearDown() override {
+        DestroyWindow(about_.window);
+        DestroyWindow(main_);
+        ReleaseScanGlobals();
+    }
+    std::vector<Shown> Windows() const {
+        return {{&layout::MainWindow, main_}, {&layout::AboutWindow, about_.window}};
+    }
+
+    testing::ScriptedEcho echo_;
+    testing::FixedAddresses addresses_{testing::DocumentationAddresses};
+    testing::ScriptedEvents events_;
+    HWND main_ = nullptr;
+    BuiltWindow about_{&layout::AboutWindow, nullptr, {}};
+};
+
+TEST_F(AtScreenDpi, TheProgramIsAwareOfTheDpiThatTheRunSet) {
+    EXPECT_TRUE(IsProcessDPIAware());
+    if (const int dpi = Expected("PELNOR_DPI"); dpi != 0) {
+        EXPECT_EQ(ScreenDpi(), dpi);
+    }
+    if (const int page = Expected("PELNOR_ANSI_CODE_PAGE"); page != 0) {
+        EXPECT_EQ(GetACP(), static_cast<UINT>(page));
+    }
+}
+
+TEST_F(AtScreenDpi, EveryPlaceIsTheLayoutsTimesTheScale) {
+    for (const Shown& shown : Windows()) {
+        SCOPED_TRACE(std::string(shown.spec->name));
+        RECT client;
+        GetClientRect(shown.window, &client);
+        EXPECT_NEAR(client.right, Times(shown.spec->clientWidth), 1.0);
+        EXPECT_NEAR(client.bottom, Times(shown.spec->clientHeight), 1.0);
+        for (std::size_t i = 0; i < shown.spec->controls.size(); ++i) {
+            const ControlSpec& spec = shown.spec->controls[i];
+            SCOPED_TRACE(std::string(layout::NameOf(spec)));
+            const HWND control = shown.Control(i);
+            ASSERT_NE(control, nullptr);
+            RECT place;
+            GetWindowRect(control, &place);
+            MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+            EXPECT_NEAR(place.left, Times(spec.place.left), 1.0);
+            EXPECT_NEAR(place.top, Times(spec.place.top), 1.0);
+            EXPECT_NEAR(place.right - place.left, Times(spec.place.width), 1.0);
+            // A one-line box may be made taller, to hold its text.
+            if (spec.kind == Kind::EditBox) {
+                EXPECT_GE(place.bottom - place.top + 1.0, Times(spec.place.height));
+            } else {
+                EXPECT_NEAR(place.bottom - place.top, Times(spec.place.height), 1.0);
+            }
+        }
+    }
+}
+
+TEST_F(AtScreenDpi, HostListColumnsAndPicturesScale) {
+    const HWND list = Shown{&layout::MainWindow, main_}.Control(static_cast<std::size_t>(
+        layout::Find(layout::MainWindow, NameOf(Control::列表)) - layout::MainControls.data()));
+    for (std::size_t i = 0; i < layout::HostListColumns.size(); ++i) {
+        EXPECT_NEAR(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0),
+                    Times(layout::HostListColumns[i].width), 1.0);
+    }
+    // The host pictures exist at 16 pixels only: that size at every dpi.
+    int width = 0;
+    int height = 0;
+    ImageList_GetIconSize(
+        reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0)), &width,
+        &height);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+}
+
+TEST_F(AtScreenDpi, PicturesAreTheNearestDrawnSize) {
+    // The program icon is drawn at 16, 32 and 48 pixels.
+    const std::pair<int, LONG> cases[] = {{16, 16}, {20, 16}, {32, 32}, {36, 32},
+                                          {48, 48}, {64, 48}, {96, 48}};
+    for (const auto& [asked, drawn] : cases) {
+        const HICON icon = LoadPicture(PELNOR_PROGRAM_ICON, asked);
+        const SIZE size = PictureSize(icon);
+        EXPECT_EQ(size.cx, drawn) << asked;
+        EXPECT_EQ(size.cy, drawn) << asked;
+        DestroyIcon(icon);
+    }
+    EXPECT_EQ(LoadPicture(999, 16), nullptr);
+}
+
+TEST_F(AtScreenDpi, CaptionsFitTheirControls) {
+    for (const Shown& shown : Windows()) {
+        for (std::size_t i = 0; i < shown.spec->controls.size(); ++i) {
+            const ControlSpec& spec = shown.spec->controls[i];
+            // What the control's frame and decoration leave of its width.
+            int margin = 0;
+            switch (spec.kind) {
+                case Kind::Label:
+                    margin = layout::Has(spec, layout::ThinSunkenEdge) ? 2 : 0;
+                    break;
+                case Kind::PushButton:
+                    margin = 6;  // the frame and the focus rectangle's gap
+                    break;
+                case Kind::CheckBox:
+                    margin = 13 + 4;  // the box and the gap after it
+                    break;
+                case Kind::GroupBox:
+                    margin = 2 * 8;
+                    break;
+                default:
+                    continue;
+            }
+            const HWND control = shown.Control(i);
+            std::wstring caption = TextOf(control);
+            if (spec.kind == Kind::PushButton) {
+                std::erase(caption, L'&');  // drawn as an underline
+            }
+            RECT area;
+            GetWindowRect(control, &area);
+            const SIZE size = TextSize(control, caption);
+            EXPECT_LE(size.cx, area.right - area.left - Times(margin))
+                << layout::NameOf(spec) << " at " << ScreenDpi();
+            EXPECT_LE(size.cy, area.bottom - area.top) << layout::NameOf(spec);
+        }
+    }
+}
+
+TEST_F(AtScreenDpi, ThreeDigitsShowInEveryAddressField) {
+    const Shown shown{&layout::MainWindow, main_};
+    for (std::size_t i = 0; i < layout::MainControls.size(); ++i) {
+        if (layout::MainControls[i].kind != Kind::AddressBox) {
+            continue;
+        }
+        const HWND box = shown.Control(i);
+        SendMessageW(box, IPM_SETADDRESS, 0,
+                     static_cast<LPARAM>(MAKEIPADDRESS(255, 255, 255, 255)));
+        const std::vector<HWND> fields = FieldsOf(box);
+        ASSERT_EQ(fields.size(), 4u);
+        for (const HWND field : fields) {
+            ASSERT_EQ(TextOf(field), L"255");
+            RECT client;
+            GetClientRect(field, &client);
+            const auto margins = static_cast<DWORD>(SendMessageW(field, EM_GETMARGINS, 0, 0));
+            const int room = client.right - LOWORD(margins) - HIWORD(margins);
+            EXPECT_LE(TextSize(field, L"255").cx, room)
+                << layout::NameOf(layout::MainControls[i]) << " at " << ScreenDpi();
+        }
+    }
+}
+
+// The face that the layout names, or for the default GUI font SimSun at 9 pt,
+// with the Chinese character set: also on a Windows of another language.
+TEST_F(AtScreenDpi, EveryFontIsTheChineseOne) {
+    for (const Shown& shown : Windows()) {
+        for (std::size_t i = 0; i < shown.spec->controls.size(); ++i) {
+            const ControlSpec& spec = shown.spec->controls[i];
+            const HWND control = shown.Control(i);
+            std::vector<HWND> drawing{control};
+            if (spec.kind == Kind::AddressBox) {
+                drawing = FieldsOf(control);  // the box draws only its dots
+            }
+            const int pixels = spec.font == layout::DefaultGuiFont ? 12 : spec.font.pixelHeight;
+            const int height = -MulDiv(pixels, ScreenDpi(), 96);
+            for (const HWND part : drawing) {
+                SCOPED_TRACE(std::string(layout::NameOf(spec)));
+                LOGFONTW font{};
+                ASSERT_GT(
+                    GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(part, WM_GETFONT, 0, 0)),
+                               sizeof font, &font),
+                    0);
+                EXPECT_EQ(std::wstring(font.lfFaceName), Wide("宋体"));
+                EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
+                // A field's may be smaller, so that three digits fit.
+                if (spec.kind == Kind::AddressBox) {
+                    EXPECT_GE(font.lfHeight, height);
+                    EXPECT_LT(font.lfHeight, 0);
+                } else {
+                    EXPECT_EQ(font.lfHeight, height);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelnor::win32

@@ -16,9 +16,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# CTest and test discovery run the .exe files through wine.
+# CTest and test discovery run the .exe files through wine, in one prefix.
+set(PELNOR_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh
-    ${CMAKE_BINARY_DIR}/wine-prefix)
+    ${PELNOR_WINE_PREFIX})
 
 # MinGW's GCC 12 warns wrongly about inlined std::string assignments
 # (GCC bug 105329). The lean windows.h leaves out the old winsock.h, so that

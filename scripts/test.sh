@@ -5,6 +5,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Root in a checkout that another user owns (to run the tests that need root
+# on one's own machine) builds in folders of its own under root's home,
+# mounted over the checkout's for this run only: the owner's build folders
+# stay theirs and as they were.
+owner=$(stat -c %u:%g .)
+if [ "$(id -u)" -eq 0 ] && [ "${owner%:*}" -ne 0 ] && [ -z "${PELNOR_OWN_BUILDS:-}" ]; then
+  builds=~root/.cache/pelnor$PWD
+  for dir in build build-asan build-windows; do
+    mkdir -p "$builds/$dir"
+    [ -e "$dir" ] || install -d -o "${owner%:*}" -g "${owner#*:}" "$dir"
+  done
+  echo "as root in a checkout of user ${owner%:*}: builds in $builds"
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  exec env PELNOR_OWN_BUILDS="$builds" unshare --mount --propagation private -- bash -c '
+    for dir in build build-asan build-windows; do
+      mount --bind "$PELNOR_OWN_BUILDS/$dir" "$dir"
+    done
+    exec "$0" "$@"' "$PWD/scripts/test.sh" "$@"
+fi
+
 preset=default
 build=build
 if [ "${1:-}" = "--sanitize" ]; then

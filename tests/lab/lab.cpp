@@ -418,6 +418,26 @@ bool UseOwnHostsFile(const std::string& hostsFile) {
     return ok;
 }
 
+std::optional<std::string> OwnHostsFileAvailable() {
+    static const std::optional<std::string> reason = []() -> std::optional<std::string> {
+        if (auto why = Lab::Available()) {
+            return why;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(UseOwnHostsFile("127.0.0.1 localhost\n") ? 0 : 1);
+        }
+        int status = 0;
+        while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            return std::nullopt;
+        }
+        return OwnHostsFileUnavailableText;
+    }();
+    return reason;
+}
+
 std::optional<RunResult> RunAsOwnHost(const OwnHost& host, const std::vector<std::string>& argv,
                                       std::string* whyNot) {
     if (auto why = Lab::Available()) {
@@ -450,7 +470,7 @@ std::optional<RunResult> RunAsOwnHost(const OwnHost& host, const std::vector<std
             fail(std::string("cannot unshare network and UTS: ") + std::strerror(errno));
         }
         if (!UseOwnHostsFile(host.hostsFile)) {
-            fail("cannot give a child its own hosts file here (is / a mount point?)");
+            fail(OwnHostsFileUnavailableText);
         }
         if (sethostname(host.hostName.data(), host.hostName.size()) != 0) {
             fail(std::string("sethostname: ") + std::strerror(errno));

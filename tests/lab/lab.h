@@ -67,6 +67,14 @@ std::string UnreachableRouteAddress(int lastPart);
 // hostsFile, the text of an /etc/hosts. Needs root; false when it fails.
 bool UseOwnHostsFile(const std::string& hostsFile);
 
+inline constexpr const char* OwnHostsFileUnavailableText =
+    "cannot give a child its own hosts file here (is / a mount point?)";
+
+// Why UseOwnHostsFile cannot work here (it needs a root that is a mount
+// point, which a plain chroot lacks), or nothing when it can. Tried once per
+// process, in a child.
+std::optional<std::string> OwnHostsFileAvailable();
+
 // A machine of the test's own for the local address list: a child process
 // with network, mount and UTS namespaces of its own, given a host name, a
 // resolver that reads only hostsFile, and the links that the `ip -batch`

@@ -1,8 +1,13 @@
 #include "tests/lab/wine_lab.h"
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,9 +27,44 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 void EndWineserver(const std::string& prefix) {
-    const std::string variable = "WINEPREFIX=" + prefix + " ";
-    std::system(
-        (variable + "wineserver -k >/dev/null 2>&1; " + variable + "wineserver -w").c_str());
+    const char* argv[] = {PELNOR_WINE_SERVER, prefix.c_str(), "end", nullptr};
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) ==
+        0) {
+        while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+std::string EndStartingChild(pid_t child) {
+    int status = 0;
+    // A child that has just closed its output may not be waitable yet.
+    pid_t ended = 0;
+    for (int tries = 0; tries < 100 && ended == 0; ++tries) {
+        ended = waitpid(child, &status, WNOHANG);
+        if (ended == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return "no answer in time";
+    }
+    if (ended < 0) {
+        return "not a child";
+    }
+    if (WIFSIGNALED(status)) {
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    }
+    switch (const int code = WEXITSTATUS(status)) {
+        case StartNoNamespace:
+            return "exit status " + std::to_string(code) + ": could not enter the scan namespace";
+        case StartNoHostsFile:
+            return "exit status " + std::to_string(code) + ": " + OwnHostsFileUnavailableText;
+        default:
+            return "exit status " + std::to_string(code);
+    }
 }
 
 bool WineInLab(const Lab& lab, const std::string& prefix, std::string* error) {

@@ -2,15 +2,27 @@
 // wine sends from the lab and nowhere else.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "tests/lab/lab.h"
 
 namespace pelnor::lab {
 
-// Ends the prefix's wineserver, wherever it runs, and waits until it is gone,
-// so that the next wine start makes a new one where it is started.
+// Ends the prefix's wineserver, wherever it runs, and every other process of
+// the prefix, and waits until they are gone, so that the next wine start makes
+// a new server where it is started and nothing of a session outlives it.
 void EndWineserver(const std::string& prefix);
+
+// The exit codes of a forked child that starts wine in the lab when it fails
+// before its exec.
+inline constexpr int StartNoNamespace = 125;
+inline constexpr int StartNoHostsFile = 126;
+
+// For a child that starts wine and did not say it is ready: ends it when it
+// still runs, and says how it ended.
+std::string EndStartingChild(pid_t child);
 
 // Every process of the prefix lives in the scan namespace, and wine's service
 // process winedevice.exe, which sends the echo requests, is among them. Waits

@@ -9,6 +9,8 @@
 # each other's sockets, so without it parallel tests could take the same
 # display and remove each other's socket files.
 
+wine_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
+
 # Re-runs the calling script inside new network and mount namespaces, with
 # only loopback, then makes the session. Call it first, with the script's
 # arguments.
@@ -26,12 +28,12 @@ wine_session() {
     mkdir -p /tmp/.X11-unix
     mount -t tmpfs -o mode=1777 pelnor-x11 /tmp/.X11-unix
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/pelnor-wine.XXXXXX")
+    export HOME=$scratch/home WINEDEBUG=-all
+    # No menu entries on the Linux side for the Start-menu shortcuts.
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d"
+    source "$wine_scripts/wine-env.sh" "$scratch/prefix"
     trap end_wine_session EXIT
     mkdir "$scratch/home"
-    export HOME=$scratch/home WINEPREFIX=$scratch/prefix WINEARCH=win64 WINEDEBUG=-all
-    # No Mono or Gecko download offer on the prefix's first start, and no
-    # menu entries on the Linux side for the Start-menu shortcuts.
-    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     # No lock file either: the display is this namespace's alone.
     Xvfb -displayfd 3 -nolock -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
     xvfb=$!
@@ -54,7 +56,7 @@ wine_session() {
 }
 
 end_wine_session() {
-    wineserver -k >/dev/null 2>&1 || true
+    "$wine_scripts/wine-server.sh" "$WINEPREFIX" end || true
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
     rm -rf "$scratch"

@@ -106,8 +106,11 @@ class WineSession {
         const int scanFd = lab.NamespaceFd(lab::Ns::Scan);
         child_ = fork();
         if (child_ == 0) {
-            if (setns(scanFd, CLONE_NEWNET) != 0 || !lab::UseOwnHostsFile(HostsFile)) {
-                _exit(126);
+            if (setns(scanFd, CLONE_NEWNET) != 0) {
+                _exit(lab::StartNoNamespace);
+            }
+            if (!lab::UseOwnHostsFile(HostsFile)) {
+                _exit(lab::StartNoHostsFile);
             }
             dup2(in[0], 0);
             dup2(out[1], 1);
@@ -128,7 +131,9 @@ class WineSession {
         // A fresh prefix is made on the first start, which takes a while.
         std::string line;
         if (!ReadLine(line, 120000) || line != "ready") {
-            *error = "the driver did not start under wine: " + line;
+            *error = "the driver did not start under wine (" + lab::EndStartingChild(child_) +
+                     "): " + line;
+            child_ = -1;
             return false;
         }
         return lab::WineInLab(lab, PELNOR_WINE_LAB_PREFIX, error);
@@ -172,7 +177,7 @@ class WineSession {
 class WineLab : public testing::Test {
   protected:
     void SetUp() override {
-        if (auto why = Lab::Available()) {
+        if (auto why = lab::OwnHostsFileAvailable()) {
             GTEST_SKIP() << *why;
         }
         if (std::system("command -v wine >/dev/null") != 0) {

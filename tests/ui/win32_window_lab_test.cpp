@@ -111,7 +111,7 @@ class VirtualScreen {
 class WindowUnderWine : public testing::TestWithParam<const char*> {};
 
 TEST_P(WindowUnderWine, DriverPasses) {
-    if (auto why = Lab::Available()) {
+    if (auto why = lab::OwnHostsFileAvailable()) {
         GTEST_SKIP() << *why;
     }
     for (const char* tool : {"Xvfb", "wine", "wineserver"}) {
@@ -137,9 +137,11 @@ TEST_P(WindowUnderWine, DriverPasses) {
     const int scanFd = lab.get()->NamespaceFd(lab::Ns::Scan);
     const pid_t child = fork();
     if (child == 0) {
-        if (setns(scanFd, CLONE_NEWNET) != 0 ||
-            !lab::UseOwnHostsFile("127.0.0.1 localhost\n" + lab::HostAddress(2) + " lab-host\n")) {
-            _exit(126);
+        if (setns(scanFd, CLONE_NEWNET) != 0) {
+            _exit(lab::StartNoNamespace);
+        }
+        if (!lab::UseOwnHostsFile("127.0.0.1 localhost\n" + lab::HostAddress(2) + " lab-host\n")) {
+            _exit(lab::StartNoHostsFile);
         }
         dup2(in[0], 0);
         dup2(out[1], 1);
@@ -172,13 +174,19 @@ TEST_P(WindowUnderWine, DriverPasses) {
         ReadFrom(out[0], buffer, nullptr, Clock::now() + std::chrono::seconds(400));
     }
     close(out[0]);
-    if (!inLab) {
-        kill(child, SIGKILL);
-    }
     int status = 0;
-    waitpid(child, &status, 0);
+    std::string start;
+    if (!ready) {
+        start = lab::EndStartingChild(child);
+    } else {
+        if (!inLab) {
+            kill(child, SIGKILL);
+        }
+        waitpid(child, &status, 0);
+    }
     lab::EndWineserver(Prefix);
-    ASSERT_TRUE(ready) << "the driver did not start under wine: " << line << buffer;
+    ASSERT_TRUE(ready) << "the driver did not start under wine (" << start << "): " << line
+                       << buffer;
     ASSERT_TRUE(inLab) << error;
     std::printf("%s", buffer.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the driver failed";

@@ -3,6 +3,8 @@
 // tests.
 #include "probe/name_lookup_runner.h"
 
+#include "probe/name_lookup.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +143,13 @@ TEST(NameLookupRunner, GoesWithoutWaitingForARunningLookup) {
     ASSERT_TRUE(seen->WaitFor([&] { return seen->returned == 1; }));
     EXPECT_EQ(seen->started, 1);
     EXPECT_EQ(seen->wakes, 0);
+}
+
+// Cancelled before it starts, a lookup asks nobody and holds nothing.
+TEST(NameLookup, StoppedBeforeItStartsAsksNothing) {
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(LookUpName(0x0100007f, stop.get_token()), "");
 }
 
 }  // namespace

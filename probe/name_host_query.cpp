@@ -77,8 +77,8 @@ class Query {
     // query; an answer that is no name for us is dropped and the wait goes on.
     std::optional<std::string> Read(auto reader) {
         std::array<std::uint8_t, names::MaxAnswerSize> packet;
-        const auto size =
-            recv(socket_, reinterpret_cast<char*>(packet.data()), static_cast<int>(packet.size()), 0);
+        const auto size = recv(socket_, reinterpret_cast<char*>(packet.data()),
+                               static_cast<int>(packet.size()), 0);
         if (size < 0) {
             End();
             return std::nullopt;

@@ -28,8 +28,8 @@ std::string SystemName(std::uint32_t address) {
                      nullptr, 0, NI_NAMEREQD) != 0) {
         return {};
     }
-    const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0,
-                                         nullptr, nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
     if (size <= 1) {
         return {};
     }

@@ -222,8 +222,8 @@ std::optional<std::string> ReadPtrAnswer(std::span<const std::uint8_t> packet, s
         // the record.
         std::string name;
         std::size_t end = 0;
-        if (ReadName(packet, record.data, &name, &end) &&
-            end <= record.data + record.dataSize && IsShowableName(name)) {
+        if (ReadName(packet, record.data, &name, &end) && end <= record.data + record.dataSize &&
+            IsShowableName(name)) {
             return name;
         }
     }
@@ -246,7 +246,8 @@ std::optional<std::string> ReadNodeStatusAnswer(std::span<const std::uint8_t> pa
             continue;
         }
         const auto data = packet.subspan(record.data, record.dataSize);
-        const std::size_t names = std::min<std::size_t>(data[0], (data.size() - 1) / NetbiosEntrySize);
+        const std::size_t names =
+            std::min<std::size_t>(data[0], (data.size() - 1) / NetbiosEntrySize);
         for (std::size_t i = 0; i < names; ++i) {
             const auto entry = data.subspan(1 + i * NetbiosEntrySize, NetbiosEntrySize);
             const std::uint8_t suffix = entry[NetbiosNameSize];

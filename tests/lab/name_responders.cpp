@@ -52,8 +52,8 @@ std::optional<std::string> QuestionName(const Bytes& packet, std::size_t* end) {
 // "d.c.b.a.in-addr.arpa" -> "a.b.c.d".
 std::string AddressOfReverseName(const std::string& name) {
     const std::string suffix = ".in-addr.arpa";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(),
-                                                     suffix) != 0) {
+    if (name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
         return {};
     }
     std::vector<std::string> parts;
@@ -296,7 +296,8 @@ bool RunWithOwnResolver(const Lab& lab, const std::string& nameServer,
         };
         ok = true;
         for (const auto& [target, text] : files) {
-            const std::string source = std::string(dir) + "/" + target.substr(target.rfind('/') + 1);
+            const std::string source =
+                std::string(dir) + "/" + target.substr(target.rfind('/') + 1);
             ok = ok && static_cast<bool>(std::ofstream(source) << text) &&
                  mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
             unlink(source.c_str());

@@ -22,9 +22,9 @@ enum class NameService { Dns, Mdns, Netbios };
 
 struct NameResponderOptions {
     NameService service = NameService::Dns;
-    std::string address;                      // where it listens
+    std::string address;                       // where it listens
     std::map<std::string, std::string> names;  // address asked about -> name
-    int delayMs = 0;                          // before each answer
+    int delayMs = 0;                           // before each answer
 };
 
 class NameResponder {

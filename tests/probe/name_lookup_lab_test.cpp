@@ -107,11 +107,9 @@ TEST_F(NameLookupLab, EachWayGivesItsName) {
         std::string address;
         std::string name;
     } cases[] = {
-        {NameServer, "ns.lab"},
-        {MdnsHost, "小明的手机.local"},
-        {NetbiosHost, "DESKTOP-LAB"},
-        {Nameless, ""},
-        {lab::HostAddress(5), ""},  // on, but nothing listens: port unreachable
+        {NameServer, "ns.lab"},       {MdnsHost, "小明的手机.local"},
+        {NetbiosHost, "DESKTOP-LAB"}, {Nameless, ""},
+        {lab::HostAddress(5), ""},   // on, but nothing listens: port unreachable
         {lab::HostAddress(20), ""},  // silent
     };
     std::vector<int> asked;
@@ -169,7 +167,7 @@ TEST_F(NameLookupLab, LookupOf255AddressesWithoutNameServerEnds) {
     EXPECT_LT(seconds, 60) << "the lookups of 255 addresses took " << seconds << " s";
     ASSERT_EQ(found.size(), 255u);
     for (const FoundName& name : found) {
-        const std::string expected = name.address == Address(MdnsHost)      ? "小明的手机.local"
+        const std::string expected = name.address == Address(MdnsHost) ? "小明的手机.local"
                                      : name.address == Address(NetbiosHost) ? "DESKTOP-LAB"
                                                                             : "";
         EXPECT_EQ(name.name, expected) << name.address;

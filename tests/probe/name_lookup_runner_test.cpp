@@ -3,8 +3,6 @@
 // tests.
 #include "probe/name_lookup_runner.h"
 
-#include "probe/name_lookup.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +13,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "probe/name_lookup.h"
 
 namespace pelnor {
 namespace {

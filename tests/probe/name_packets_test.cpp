@@ -179,12 +179,11 @@ std::vector<PtrCase> PtrCases() {
         {"a control character", PtrAnswer("tv\x01.local"), std::nullopt},
         {"not utf-8", PtrAnswer("tv\xc0\xaf.local"), std::nullopt},
         {"an empty name", PtrAnswer(""), std::nullopt},
-        {"a name over 255 bytes", PtrAnswer(std::string(63, 'a') + "." + std::string(63, 'b') +
-                                            "." + std::string(63, 'c') + "." +
-                                            std::string(63, 'd') + ".local"),
+        {"a name over 255 bytes",
+         PtrAnswer(std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') +
+                   "." + std::string(63, 'd') + ".local"),
          std::nullopt},
-        {"a pointer to itself", WithPointerAt(answer, static_cast<unsigned>(answer)),
-         std::nullopt},
+        {"a pointer to itself", WithPointerAt(answer, static_cast<unsigned>(answer)), std::nullopt},
         {"a pointer forward", WithPointerAt(answer, static_cast<unsigned>(answer + 2)),
          std::nullopt},
     };

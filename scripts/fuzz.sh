@@ -11,7 +11,7 @@ seconds="${1:-20}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(icmp_reply text_to_int split_text address_fields)
+  targets=(icmp_reply text_to_int split_text address_fields name_packets)
 fi
 
 cxx="${FUZZ_CXX:-}"
@@ -32,6 +32,7 @@ fi
 sources_of() {
   case "$1" in
     icmp_reply) echo probe/icmp_reply.cpp ;;
+    name_packets) echo probe/name_packets.cpp ;;
     text_to_int | split_text) echo core/values.cpp ;;
     address_fields) echo core/values.cpp scan/control_rules.cpp ;;
     *)

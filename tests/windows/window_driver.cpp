@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fakes/paste_cases.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -788,17 +789,49 @@ void PutOnClipboard(const std::wstring& text) {
     CloseClipboard();
 }
 
-TEST_F(Window, PastedDottedAddressFillsTheFourFields) {
+// The same table as the Qt window's: Ctrl+V over the selected content of one
+// field, and a WM_PASTE as a context menu's Paste sends it.
+TEST_F(Window, PastingIntoAnAddressBox) {
     Foreground();
-    ASSERT_EQ(P().Focus(), pelnor::NameOf(Control::起始地址));
-    PutOnClipboard(L" 10.1.2.3 ");
-    Keys({VK_CONTROL}, 'V');
-    EXPECT_TRUE(WaitFor([&] { return P().Address(Control::起始地址) == "10.1.2.3"; }, 3000))
-        << P().Address(Control::起始地址);
-    // Not an address: the field's own paste, which takes digits only.
-    PutOnClipboard(L"1.2.3.300");
-    Keys({VK_CONTROL}, 'V');
-    EXPECT_EQ(P().Address(Control::起始地址), "10.1.2.3");
+    const HWND box = P().Control(Control::起始地址);
+    std::vector<HWND> fields;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&fields));
+    ASSERT_EQ(fields.size(), 4u);
+    const auto setAddress = [&] {
+        const auto part = [](const char* text, int index) {
+            unsigned parts[4] = {};
+            std::sscanf(text, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
+            return parts[index];
+        };
+        const char* before = testing::BeforePaste;
+        Send(box, IPM_SETADDRESS, 0,
+             static_cast<LPARAM>(MAKEIPADDRESS(part(before, 0), part(before, 1), part(before, 2),
+                                               part(before, 3))));
+    };
+    for (const testing::PasteCase& row : testing::PasteCases) {
+        SCOPED_TRACE(row.name);
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(byKey ? "Ctrl+V" : "WM_PASTE");
+            setAddress();
+            const HWND field = fields[static_cast<std::size_t>(row.field)];
+            Send(box, IPM_SETFOCUS, static_cast<WPARAM>(row.field));
+            Send(field, EM_SETSEL, 0, -1);
+            PutOnClipboard(W(row.pasted));
+            if (byKey) {
+                Keys({VK_CONTROL}, 'V');
+            } else {
+                Send(field, WM_PASTE);
+            }
+            EXPECT_TRUE(WaitFor([&] { return P().Address(Control::起始地址) == row.read; }, 3000))
+                << row.pasted << " gave " << P().Address(Control::起始地址);
+        }
+    }
 }
 
 TEST_F(Window, KeysThatDoNothing) {

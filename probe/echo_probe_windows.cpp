@@ -2,6 +2,7 @@
 // ipexport.h needs the types of windows.h before it.
 // clang-format off
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <ipexport.h>
 // clang-format on
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
+#include "core/text_codec_windows.h"
 #include "probe/echo_probe.h"
 #include "probe/sockets_windows.h"
 
@@ -30,6 +33,27 @@ constexpr unsigned short ProbeSocketsVersion = 0x0101;
 // in the buffer. With only 8 bytes behind the record, wine drops a router's
 // "unreachable" (no record, status 11010) instead of returning it.
 constexpr std::size_t EchoReplyBufferSize = sizeof(ICMP_ECHO_REPLY) + 60 + 8 + 2 * sizeof(void*);
+
+// A name in any language: GetAddrInfoW takes the UTF-16 text, whatever the
+// system's ANSI code page, and looks it up in its international (IDN) form,
+// also through NetBIOS and LLMNR on the local network. The first IPv4 address.
+bool ResolveName(std::string_view hostText, unsigned long& address) {
+    const std::wstring name = TextToWide(hostText);
+    ADDRINFOW hints{};
+    hints.ai_family = AF_INET;
+    ADDRINFOW* found = nullptr;
+    if (GetAddrInfoW(name.c_str(), nullptr, &hints, &found) != 0) {
+        return false;
+    }
+    const bool any = found != nullptr && found->ai_family == AF_INET && found->ai_addr != nullptr;
+    if (any) {
+        address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    }
+    if (found != nullptr) {
+        FreeAddrInfoW(found);
+    }
+    return any;
+}
 
 // All that the probe keeps between calls; one per process.
 class EchoProbeState {
@@ -91,12 +115,8 @@ EchoOutcome EchoProbeOutcome(std::string_view hostText, std::int32_t timeoutMs) 
     // The texts hold no zero byte; the calls want one at the end.
     const std::string host(hostText);
     unsigned long address = inet_addr(host.c_str());
-    if (address == INADDR_NONE) {
-        const hostent* const found = gethostbyname(host.c_str());
-        if (found == nullptr || found->h_addrtype != AF_INET || found->h_addr_list[0] == nullptr) {
-            return {};
-        }
-        address = reinterpret_cast<const in_addr*>(found->h_addr_list[0])->s_addr;
+    if (address == INADDR_NONE && !ResolveName(hostText, address)) {
+        return {};
     }
 
     const HANDLE echo = createFile();

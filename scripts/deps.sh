@@ -8,7 +8,7 @@ set -euo pipefail
 declare -A groups=(
   # Building and running the program. libxkbcommon-dev only quiets Qt's
   # search for it ("Could NOT find XKB") when CMake configures.
-  [run]="cmake g++ make qt6-base-dev libxkbcommon-dev fonts-wqy-zenhei"
+  [run]="cmake g++ make qt6-base-dev libxkbcommon-dev libidn2-dev fonts-wqy-zenhei"
   # Building and running every test, the fuzzers and the reliability run.
   [test]="libgtest-dev libgmock-dev libcap-dev libcap2-bin
           iproute2 procps util-linux git file

@@ -7,11 +7,11 @@
 #include <ipexport.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <string_view>
 
 #include "core/text_codec_windows.h"
 #include "probe/echo_probe.h"
@@ -34,11 +34,22 @@ constexpr unsigned short ProbeSocketsVersion = 0x0101;
 // "unreachable" (no record, status 11010) instead of returning it.
 constexpr std::size_t EchoReplyBufferSize = sizeof(ICMP_ECHO_REPLY) + 60 + 8 + 2 * sizeof(void*);
 
-// A name in any language: GetAddrInfoW takes the UTF-16 text, whatever the
-// system's ANSI code page, and looks it up in its international (IDN) form,
-// also through NetBIOS and LLMNR on the local network. The first IPv4 address.
-bool ResolveName(std::string_view hostText, unsigned long& address) {
-    const std::wstring name = TextToWide(hostText);
+// The first IPv4 address of a name. An ASCII name (the empty text too, which
+// names this machine) goes to gethostbyname as it always did. A name beyond
+// ASCII goes to GetAddrInfoW as UTF-16, which looks it up in its international
+// (IDN) form whatever the system's ANSI code page, also through NetBIOS and
+// LLMNR on the local network.
+bool ResolveName(const std::string& host, unsigned long& address) {
+    if (std::all_of(host.begin(), host.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const hostent* const found = gethostbyname(host.c_str());
+        if (found == nullptr || found->h_addrtype != AF_INET || found->h_addr_list[0] == nullptr) {
+            return false;
+        }
+        address = reinterpret_cast<const in_addr*>(found->h_addr_list[0])->s_addr;
+        return true;
+    }
+    const std::wstring name = TextToWide(host);
     ADDRINFOW hints{};
     hints.ai_family = AF_INET;
     ADDRINFOW* found = nullptr;
@@ -115,7 +126,7 @@ EchoOutcome EchoProbeOutcome(std::string_view hostText, std::int32_t timeoutMs) 
     // The texts hold no zero byte; the calls want one at the end.
     const std::string host(hostText);
     unsigned long address = inet_addr(host.c_str());
-    if (address == INADDR_NONE && !ResolveName(hostText, address)) {
+    if (address == INADDR_NONE && !ResolveName(host, address)) {
         return {};
     }
 

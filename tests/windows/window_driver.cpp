@@ -319,7 +319,7 @@ void Keys(std::initializer_list<WORD> held, WORD key) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
-class Window : public testing::Test {
+class Window : public ::testing::Test {
   protected:
     void SetUp() override {
         program_ = std::make_unique<Program>();

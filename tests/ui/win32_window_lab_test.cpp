@@ -138,7 +138,8 @@ TEST_P(WindowUnderWine, DriverPasses) {
     const pid_t child = fork();
     if (child == 0) {
         if (setns(scanFd, CLONE_NEWNET) != 0 ||
-            !lab::UseOwnHostsFile("127.0.0.1 localhost\n" + lab::HostAddress(2) + " lab-host\n")) {
+            !lab::UseOwnHostsFile("127.0.0.1 localhost\n" + lab::HostAddress(2) + " lab-host\n" +
+                                  lab::HostAddress(3) + " xn--tiq422dcjers9a\n")) {
             _exit(126);
         }
         dup2(in[0], 0);

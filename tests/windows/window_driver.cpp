@@ -13,6 +13,7 @@
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <iphlpapi.h>
 #include <oleacc.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -1124,19 +1126,93 @@ TEST_F(Lab, AboutDuringASweepHoldsIt) {
     EXPECT_TRUE(P().WaitForSummary(Stopped, 5000)) << P().Status();
 }
 
-TEST_F(Lab, ClosingDuringASweepOrASeriesEndsTheProgram) {
-    for (const Control button : {Control::搜索, Control::Ping}) {
+// Echo requests sent from this machine (the lab's scan namespace) so far,
+// whichever process sent them: the kernel's count, through drive Z:. Wine 8's
+// GetIcmpStatistics reads its echo columns as 0.
+unsigned long long EchoRequestsSent() {
+    std::ifstream snmp("Z:\\proc\\net\\snmp");
+    std::string names, values;
+    while (std::getline(snmp, names) && std::getline(snmp, values)) {
+        if (names.rfind("IcmpMsg:", 0) != 0) {
+            continue;
+        }
+        std::istringstream name(names), value(values);
+        std::string key, label;
+        name >> label;
+        value >> label;
+        unsigned long long count = 0;
+        while (name >> key && value >> count) {
+            if (key == "OutType8") {
+                return count;
+            }
+        }
+    }
+    return 0;
+}
+
+struct CloseCase {
+    const char* name;
+    Control button;
+    int host;           // last part: the sweep's first address, the series' host
+    const char* delay;  // the sweep's
+    bool throughAbout;  // WM_CLOSE to the main window while About holds the run
+    int probeMs;        // how long the probe under way may still take
+};
+
+// WM_CLOSE while a request is under way, or while About holds the run (as a
+// task manager's "End task" sends it to the disabled main window): nothing
+// more is sent, and the program ends when that probe ends.
+TEST_F(Lab, ClosedWhileSendingSendsNothingMore) {
+    const int silent = LabAnswering() + 1;
+    const CloseCase cases[] = {
+        {"sweep", Control::搜索, silent, "3000", false, 3000},
+        {"series", Control::Ping, silent, "", false, 10000},
+        {"sweep, About open", Control::搜索, silent, "300", true, 0},
+        // An answering host, so that About opens at once.
+        {"series, About open", Control::Ping, 1, "", true, 0},
+    };
+    for (const CloseCase& row : cases) {
+        SCOPED_TRACE(row.name);
         Program program;
         ASSERT_NE(program.Main(), nullptr);
-        program.SetText(Control::延迟, "300");
-        program.SetRange(LabAnswering() + 1, 255);
-        program.SetText(Control::网络地址, LabHost(LabAnswering() + 1));
-        program.SetText(Control::连通次数, "5");
-        program.Click(button);
-        ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(program.Control(button)); }, 5000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        // A series waits up to 10 s for each reply: the close comes within one.
-        EXPECT_EQ(program.CloseAndWait(12000), 0) << pelnor::NameOf(button);
+        program.SetChecked(false);
+        program.SetText(Control::延迟, row.button == Control::搜索 ? row.delay : "100");
+        program.SetRange(row.host, 255);
+        program.SetText(Control::网络地址, LabHost(row.host));
+        program.SetText(Control::连通次数, "9999");
+        const unsigned long long before = EchoRequestsSent();
+        program.Click(row.button);
+        ASSERT_TRUE(WaitFor([&] { return EchoRequestsSent() > before; }, 10000));
+        if (row.throughAbout) {
+            PostMessageW(program.Control("帮助"), BM_CLICK, 0, 0);
+            ASSERT_TRUE(WaitFor([&] { return program.FindOwn(L"TavrixHelp") != nullptr; }, 5000));
+            ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(program.Main()); }, 3000));
+        }
+        const unsigned long long sent = EchoRequestsSent();
+        const auto closed = Clock::now();
+        EXPECT_EQ(program.CloseAndWait(row.probeMs + 10000), 0);
+        const auto ended =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closed).count();
+        std::printf("%s: ended %lld ms after WM_CLOSE\n", row.name, static_cast<long long>(ended));
+        EXPECT_EQ(EchoRequestsSent(), sent);
+        EXPECT_LT(ended, row.probeMs + 2000);
+    }
+}
+
+// 测试主机 resolves by its international form (a lab hosts entry for
+// xn--tiq422dcjers9a), whatever the ANSI code page wine runs with.
+TEST_F(Lab, ChineseHostNameAnswersAPingSeries) {
+    std::printf("ANSI code page %u\n", GetACP());
+    for (const char* host : {"测试主机", "lab-host"}) {
+        SCOPED_TRACE(host);
+        P().SetText(Control::网络地址, host);
+        ASSERT_EQ(U(TextOf(P().Control(Control::网络地址))), host);
+        P().SetText(Control::连通次数, "3");
+        P().Click(Control::Ping);
+        ASSERT_TRUE(P().WaitForSummary(texts::DoneBefore, 20000)) << P().Status();
+        EXPECT_TRUE(P().Status().starts_with(std::string(texts::DoneBefore) + "3" +
+                                             std::string(texts::DoneAverage)))
+            << P().Status();
     }
 }
 

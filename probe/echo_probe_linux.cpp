@@ -3,6 +3,7 @@
 // runs once per address of a sweep. Both sockets judge packets by the same
 // rules (icmp_reply.h) and by the time the kernel received them.
 #include <arpa/inet.h>
+#include <idn2.h>
 #include <linux/capability.h>
 #include <linux/errqueue.h>
 #include <linux/icmp.h>
@@ -14,11 +15,15 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
 
+#include "core/text_codec.h"
 #include "probe/echo_platform.h"
 #include "probe/icmp_reply.h"
 #include "probe/ipv4_lookup.h"
@@ -386,8 +391,26 @@ bool ResolveTarget(std::string_view hostText, std::uint32_t& address) {
         return true;
     }
 
+    // A name beyond ASCII is looked up in its international form, made from
+    // UTF-8 by libidn2 whatever the process's locale; other names go as
+    // they are.
+    std::unique_ptr<char, decltype(&idn2_free)> international(nullptr, &idn2_free);
+    if (std::any_of(hostText.begin(), hostText.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        const std::string utf8 = TextToUtf8(hostText);
+        char* ascii = nullptr;
+        int status = idn2_to_ascii_8z(utf8.c_str(), &ascii, IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL);
+        if (status == IDN2_DISALLOWED) {
+            status = idn2_to_ascii_8z(utf8.c_str(), &ascii, IDN2_NFC_INPUT | IDN2_TRANSITIONAL);
+        }
+        international.reset(ascii);
+        if (status != IDN2_OK) {
+            return false;
+        }
+    }
+
     Ipv4Lookup lookup;
-    char** const addresses = lookup.Addresses(name);
+    char** const addresses = lookup.Addresses(international ? international.get() : name);
     if (addresses == nullptr || addresses[0] == nullptr) {
         return false;
     }

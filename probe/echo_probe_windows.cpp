@@ -2,15 +2,18 @@
 // ipexport.h needs the types of windows.h before it.
 // clang-format off
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <ipexport.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
+#include "core/text_codec_windows.h"
 #include "probe/echo_probe.h"
 #include "probe/sockets_windows.h"
 
@@ -30,6 +33,38 @@ constexpr unsigned short ProbeSocketsVersion = 0x0101;
 // in the buffer. With only 8 bytes behind the record, wine drops a router's
 // "unreachable" (no record, status 11010) instead of returning it.
 constexpr std::size_t EchoReplyBufferSize = sizeof(ICMP_ECHO_REPLY) + 60 + 8 + 2 * sizeof(void*);
+
+// The first IPv4 address of a name. An ASCII name (the empty text too, which
+// names this machine) goes to gethostbyname as it always did. A name beyond
+// ASCII goes to GetAddrInfoW as UTF-16, which looks it up in its international
+// (IDN) form whatever the system's ANSI code page, also through NetBIOS and
+// LLMNR on the local network.
+bool ResolveName(const std::string& host, unsigned long& address) {
+    if (std::all_of(host.begin(), host.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const hostent* const found = gethostbyname(host.c_str());
+        if (found == nullptr || found->h_addrtype != AF_INET || found->h_addr_list[0] == nullptr) {
+            return false;
+        }
+        address = reinterpret_cast<const in_addr*>(found->h_addr_list[0])->s_addr;
+        return true;
+    }
+    const std::wstring name = TextToWide(host);
+    ADDRINFOW hints{};
+    hints.ai_family = AF_INET;
+    ADDRINFOW* found = nullptr;
+    if (GetAddrInfoW(name.c_str(), nullptr, &hints, &found) != 0) {
+        return false;
+    }
+    const bool any = found != nullptr && found->ai_family == AF_INET && found->ai_addr != nullptr;
+    if (any) {
+        address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    }
+    if (found != nullptr) {
+        FreeAddrInfoW(found);
+    }
+    return any;
+}
 
 // All that the probe keeps between calls; one per process.
 class EchoProbeState {
@@ -91,12 +126,8 @@ EchoOutcome EchoProbeOutcome(std::string_view hostText, std::int32_t timeoutMs) 
     // The texts hold no zero byte; the calls want one at the end.
     const std::string host(hostText);
     unsigned long address = inet_addr(host.c_str());
-    if (address == INADDR_NONE) {
-        const hostent* const found = gethostbyname(host.c_str());
-        if (found == nullptr || found->h_addrtype != AF_INET || found->h_addr_list[0] == nullptr) {
-            return {};
-        }
-        address = reinterpret_cast<const in_addr*>(found->h_addr_list[0])->s_addr;
+    if (address == INADDR_NONE && !ResolveName(host, address)) {
+        return {};
     }
 
     const HANDLE echo = createFile();

@@ -66,6 +66,40 @@ AddressFields AddressFieldsFromText(std::string_view text) {
     return fields;
 }
 
+std::optional<AddressFields> PastedAddress(std::string_view text) {
+    text = Trim(text);
+    AddressFields fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            if (text.empty() || text.front() != '.') {
+                return std::nullopt;
+            }
+            text.remove_prefix(1);
+        }
+        std::int32_t value = 0;
+        std::size_t digits = 0;
+        // A fourth digit is enough to refuse the part.
+        for (; digits <= 3 && digits < text.size() && text[digits] >= '0' && text[digits] <= '9';
+             ++digits) {
+            value = value * 10 + (text[digits] - '0');
+        }
+        if (digits == 0 || digits > 3 || value > 255) {
+            return std::nullopt;
+        }
+        fields[i] = value;
+        text.remove_prefix(digits);
+    }
+    if (!text.empty()) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+bool FieldTakesPaste(std::string_view text) {
+    return !text.empty() && text.size() <= 3 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void ProgressRule::WriteMaximum(std::int32_t maximum) {
     maximum_ = std::clamp(maximum, 0, Limit);
 }

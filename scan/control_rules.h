@@ -22,6 +22,16 @@ Text AddressFieldsToText(const AddressFields& fields);
 // signed decimal number; all four fields blank unless every value is 0 to 255.
 AddressFields AddressFieldsFromText(std::string_view text);
 
+// A paste into any field of an address box fills all four fields when the
+// text is one whole dotted address: four decimal values of 0 to 255 with one
+// to three digits each, blanks allowed before and after it and nowhere else.
+// Only ASCII characters count, so the text may be UTF-8 or code page 936.
+std::optional<AddressFields> PastedAddress(std::string_view text);
+
+// Any other paste goes to the field's own paste only when it is one to three
+// digits and nothing else; otherwise it changes nothing.
+bool FieldTakesPaste(std::string_view text);
+
 // The content that a short-integer box takes when it loses the focus: leading
 // blanks, an optional sign and digits read as a number limited to -32768 to
 // 32767 and written back in decimal, "0" as the empty text.

@@ -42,6 +42,10 @@ void RunPingSeries(const ScanPorts& ports) {
                          JoinTexts({Cp936<texts::AttemptBefore>(), IntToText(attempt),
                                     Cp936<texts::AttemptAfter>()}));
         ports.events.ProcessPendingEvents();
+        // The window has gone: no one waits for this request or the rest.
+        if (ports.events.QuitRequested()) {
+            break;
+        }
         // Read for every request: the user may change the host meanwhile.
         const EchoOutcome outcome =
             ports.echo.EchoProbe(window.ReadText(Control::网络地址), DefaultEchoTimeoutMs);
@@ -53,10 +57,6 @@ void RunPingSeries(const ScanPorts& ports) {
         }
         window.WriteProgressPosition(
             RealToInt(static_cast<double>(window.ReadProgressPosition()) + 1.0));
-        // The window has gone: no one waits for the remaining requests.
-        if (ports.events.QuitRequested()) {
-            break;
-        }
     }
 
     if (replies == 0) {

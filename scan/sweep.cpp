@@ -74,6 +74,10 @@ void RunSweep(const ScanPorts& ports) {
     bool lackedPermission = false;
     do {
         ports.events.ProcessPendingEvents();
+        // The window has gone: nothing more is sent, and the process may end.
+        if (ports.events.QuitRequested()) {
+            break;
+        }
         const Text address = JoinAddress(StartOctets.At(1), StartOctets.At(2), StartOctets.At(3),
                                          static_cast<std::int32_t>(lastPart));
         window.WriteText(Control::在线主机数, JoinTexts({Cp936<texts::Connecting>(), address,
@@ -91,8 +95,7 @@ void RunSweep(const ScanPorts& ports) {
         window.WriteProgressPosition(
             RealToInt(static_cast<double>(window.ReadProgressPosition()) + 1.0));
         lastPart = lastPart + 1;
-        // A closed window also ends the sweep, after this probe like a Stop.
-    } while (lastPart <= EndOctets.At(4) && RunFlag != 0 && !ports.events.QuitRequested());
+    } while (lastPart <= EndOctets.At(4) && RunFlag != 0);
 
     window.WriteProgressPosition(0);
     if (lackedPermission) {

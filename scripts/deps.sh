@@ -8,8 +8,9 @@ set -euo pipefail
 declare -A groups=(
   # Building and running the program. libxkbcommon-dev only quiets Qt's
   # search for it ("Could NOT find XKB") when CMake configures; ieee-data
-  # gives the table of network card makers, libmnl-dev the netlink requests.
-  [run]="cmake g++ make qt6-base-dev libxkbcommon-dev fonts-wqy-zenhei ieee-data libmnl-dev"
+  # gives the table of network card makers, libmnl-dev the netlink requests,
+  # libidn2-dev the international form of host names.
+  [run]="cmake g++ make qt6-base-dev libxkbcommon-dev fonts-wqy-zenhei ieee-data libmnl-dev libidn2-dev"
   # Building and running every test, the fuzzers and the reliability run.
   [test]="libgtest-dev libgmock-dev libcap-dev libcap2-bin
           iproute2 procps util-linux git file

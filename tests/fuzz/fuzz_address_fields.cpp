@@ -1,8 +1,9 @@
 // The address box write rule against arbitrary texts, and its round trip
-// through the read rule and the sweep's split.
+// through the read rule and the sweep's split; the paste rule against both.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/values.h"
@@ -54,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(pelnor::AddressFieldsToText(fields).empty());
     }
     CheckSplitsLikeTheSweep(fields);
+
+    // A paste fills all four fields only with what writing the text would.
+    if (const std::optional<pelnor::AddressFields> pasted = pelnor::PastedAddress(text)) {
+        Check(*pasted == fields && filled == 4);
+        Check(!pelnor::FieldTakesPaste(text));
+    }
 
     // A box the user left partly blank: blank fields read as 0.
     if (size >= 5) {

@@ -392,6 +392,29 @@ std::uint64_t Lab::ScanTxPackets() const {
     return 0;
 }
 
+std::uint64_t Lab::ScanEchoRequests() const {
+    Entered inScan(NamespaceFd(Ns::Scan));
+    std::ifstream snmp("/proc/thread-self/net/snmp");
+    // A line of names, then a line of values; a counter still 0 is left out.
+    std::string names, values;
+    while (std::getline(snmp, names) && std::getline(snmp, values)) {
+        if (names.rfind("IcmpMsg:", 0) != 0) {
+            continue;
+        }
+        std::istringstream name(names), value(values);
+        std::string key, label;
+        name >> label;
+        value >> label;
+        std::uint64_t count = 0;
+        while (name >> key && value >> count) {
+            if (key == "OutType8") {
+                return count;
+            }
+        }
+    }
+    return 0;
+}
+
 bool UseOwnHostsFile(const std::string& hostsFile) {
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {

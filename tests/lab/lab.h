@@ -151,6 +151,9 @@ class Lab {
 
     // Packets sent by the scan namespace on its link (includes ARP).
     std::uint64_t ScanTxPackets() const;
+    // ICMP echo requests sent from the scan namespace so far (the kernel's
+    // IcmpMsg OutType8 there), whichever process or socket sent them.
+    std::uint64_t ScanEchoRequests() const;
 
     // A path to the namespace, valid inside ExecIn commands (ip ... netns PATH).
     std::string NetnsPath(Ns ns) const;

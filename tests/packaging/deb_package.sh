@@ -42,7 +42,7 @@ FIELDS
 
 # Dependencies: the shared libraries found by dpkg-shlibdeps, and the font.
 depends=$(field Depends | tr -d ' ')
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 fonts-wqy-zenhei; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libidn2-0 fonts-wqy-zenhei; do
     case ",$depends," in
     *",$package,"* | *",$package("*) ;;
     *) fail "Depends lacks $package: $depends" ;;

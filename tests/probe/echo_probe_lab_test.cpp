@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "core/text_codec.h"
 #include "probe/echo_probe.h"
 #include "tests/lab/lab.h"
 
@@ -236,9 +238,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, NoRequest,
 struct ResolvedName {
     const char* name;
     std::string hostsFile;
-    const char* hostText;
+    std::string hostText;  // in the program's code page
     bool answers;
+    const char* locale = "C";  // the child's, for everything
 };
+
+// 测试主机 as the resolver looks it up: its international (IDN) form.
+const std::string ChineseName = Utf8ToText("测试主机");
+const std::string ChineseNameIdn = "xn--tiq422dcjers9a";
 
 void PrintTo(const ResolvedName& row, std::ostream* os) {
     *os << row.hostText;
@@ -254,13 +261,16 @@ TEST_P(NameResolution, ProbesTheFirstAddressOfTheName) {
         if (!lab::UseOwnHostsFile(row.hostsFile)) {
             return 10;
         }
+        if (std::setlocale(LC_ALL, row.locale) == nullptr) {
+            return 12;
+        }
         const std::int32_t ms = EchoProbe(row.hostText, row.answers ? 2000 : 300);
         return (ms >= 0) == row.answers ? 0 : 11;
     });
     if (status == 10) {
         GTEST_SKIP() << "cannot give a child its own mount namespace and hosts file here";
     }
-    EXPECT_EQ(status, 0) << "11: the other address was probed";
+    EXPECT_EQ(status, 0) << "11: the other address was probed; 12: no locale " << row.locale;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,7 +281,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  "multi", false},
                     // inet_addr rejects it (a part above 255, five parts), so it is a name.
                     ResolvedName{"RejectedDottedText", LiveHost + " 10.77.0.300.test\n",
-                                 "10.77.0.300.test", true}),
+                                 "10.77.0.300.test", true},
+                    // A name beyond ASCII, whatever the locale; its own bytes
+                    // are never looked up.
+                    ResolvedName{"ChineseNameInTheCLocale", LiveHost + " " + ChineseNameIdn + "\n",
+                                 ChineseName, true},
+                    ResolvedName{"ChineseNameInAUtf8Locale", LiveHost + " " + ChineseNameIdn + "\n",
+                                 ChineseName, true, "C.UTF-8"},
+                    ResolvedName{"ChineseNameByItsOwnBytes", LiveHost + " " + ChineseName + "\n",
+                                 ChineseName, false},
+                    ResolvedName{"ChineseNameNotInTheHostsFile", LiveHost + " lab-host\n",
+                                 ChineseName, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SendFails : public LabTest, public testing::WithParamInterface<const char*> {};

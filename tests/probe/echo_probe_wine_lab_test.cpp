@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/text_codec.h"
 #include "tests/lab/lab.h"
 #include "tests/lab/wine_lab.h"
 
@@ -36,14 +37,18 @@ constexpr int AnsweringHosts = 8;
 const std::string LiveHost = HostAddress(1);
 const std::string SilentHost = HostAddress(20);
 // Only these names resolve inside the session; nothing asks a DNS server.
-const std::string HostsFile = "127.0.0.1 localhost\n" + HostAddress(2) + " lab-host\n";
+// 测试主机 is there by its international (IDN) form only.
+const std::string HostsFile = "127.0.0.1 localhost\n" + HostAddress(2) + " lab-host\n" +
+                              HostAddress(3) + " xn--tiq422dcjers9a\n";
 
 // The driver program under wine, inside the scan namespace.
 class WineSession {
   public:
-    static std::unique_ptr<WineSession> Start(const Lab& lab, std::string* error) {
+    // With lang, wine runs in that locale; else in the test's own.
+    static std::unique_ptr<WineSession> Start(const Lab& lab, std::string* error,
+                                              const char* lang = nullptr) {
         std::unique_ptr<WineSession> session(new WineSession());
-        if (!session->Run(lab, error)) {
+        if (!session->Run(lab, error, lang)) {
             return nullptr;
         }
         return session;
@@ -96,7 +101,7 @@ class WineSession {
   private:
     WineSession() = default;
 
-    bool Run(const Lab& lab, std::string* error) {
+    bool Run(const Lab& lab, std::string* error, const char* lang) {
         lab::EndWineserver(PELNOR_WINE_LAB_PREFIX);
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -111,6 +116,11 @@ class WineSession {
             }
             if (!lab::UseOwnHostsFile(HostsFile)) {
                 _exit(lab::StartNoHostsFile);
+            }
+            if (lang != nullptr) {
+                setenv("LANG", lang, 1);
+                unsetenv("LC_ALL");
+                unsetenv("LC_CTYPE");
             }
             dup2(in[0], 0);
             dup2(out[1], 1);
@@ -176,6 +186,7 @@ class WineSession {
 
 class WineLab : public testing::Test {
   protected:
+    virtual const char* Lang() const { return nullptr; }
     void SetUp() override {
         if (auto why = lab::OwnHostsFileAvailable()) {
             GTEST_SKIP() << *why;
@@ -189,7 +200,7 @@ class WineLab : public testing::Test {
         std::string error;
         lab_ = Lab::Create({AnsweringHosts}, &error);
         ASSERT_TRUE(lab_) << error;
-        wine_ = WineSession::Start(*lab_, &error);
+        wine_ = WineSession::Start(*lab_, &error, Lang());
         ASSERT_TRUE(wine_) << error;
     }
     void TearDown() override { wine_.reset(); }
@@ -330,6 +341,30 @@ TEST_F(WineLab, SweepThroughTheScanLogic) {
         }
     }
 }
+
+// Under wine in a locale whose ANSI code page is not 936, where the name's own
+// bytes would mean nothing to the resolver.
+class WineLocale : public WineLab, public testing::WithParamInterface<const char*> {
+  protected:
+    const char* Lang() const override { return GetParam(); }
+};
+
+TEST_P(WineLocale, ChineseHostNameResolvesByItsInternationalForm) {
+    EXPECT_NE(wine_->Order("codepage"), "936");
+    const WineSession::Timed chinese = wine_->Probe(Utf8ToText("测试主机"), 2000);
+    EXPECT_GE(chinese.result, 0);
+    EXPECT_LT(chinese.elapsedMs, 1000);
+    // ASCII names as before.
+    EXPECT_GE(wine_->Probe("lab-host", 2000).result, 0);
+    const std::uint64_t sent = lab_->ScanTxPackets();
+    EXPECT_EQ(wine_->Probe(Utf8ToText("无此主机"), 2000).result, -1);
+    EXPECT_EQ(lab_->ScanTxPackets(), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Langs, WineLocale, testing::Values("C", "en_US.UTF-8"),
+                         [](const auto& info) {
+                             return std::string(info.param[0] == 'C' ? "C" : "EnglishUs");
+                         });
 
 }  // namespace
 }  // namespace pelnor

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/fakes/paste_cases.h"
+
 namespace pelnor {
 namespace {
 
@@ -33,6 +35,27 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteCase{"255.255.255.255", {255, 255, 255, 255}},
                       WriteCase{"1.2.3.99999999999999999999", {}},
                       WriteCase{"1. 2.3.- 4", {1, 2, 3, 0}}));
+
+class AddressPaste : public ::testing::TestWithParam<testing::PasteCase> {};
+
+TEST_P(AddressPaste, FillsAllFieldsOnlyFromAWholeAddress) {
+    const testing::PasteCase& row = GetParam();
+    const std::optional<AddressFields> fields = PastedAddress(row.pasted);
+    ASSERT_EQ(fields.has_value(), row.whole);
+    if (fields) {
+        EXPECT_EQ(AddressFieldsToText(*fields), row.read);
+    }
+    EXPECT_EQ(FieldTakesPaste(row.pasted),
+              !row.whole && std::string(row.read) != testing::BeforePaste);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddressPaste, ::testing::ValuesIn(testing::PasteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AddressPaste, ManyDigitsAreRefusedWithoutOverflow) {
+    EXPECT_FALSE(PastedAddress("99999999999999999999.1.2.3"));
+    EXPECT_FALSE(PastedAddress("1.2.3.4294967306"));
+}
 
 TEST(AddressRead, BlankBoxIsEmptyTextAndBlankFieldsReadAsZero) {
     EXPECT_EQ(AddressFieldsToText({}), "");

@@ -187,17 +187,40 @@ TEST(PingSeries, NoIcmpPermissionIsSaidInsteadOfNotOnline) {
     EXPECT_EQ(rig.Status(), "无法Ping：本程序无权使用ICMP。");
 }
 
-TEST(PingSeries, EndsAfterTheCurrentRequestWhenTheProgramQuits) {
+// The quit request seen in a pump ends the series there: the host box of a
+// window that has gone is never read, and nothing more is sent.
+TEST(PingSeries, SendsNothingAfterThePumpThatSawTheQuit) {
+    for (const int pump : {1, 2, 10}) {
+        SCOPED_TRACE(pump);
+        ScanRig rig;
+        rig.window.TypeText(Control::网络地址, "host.test");
+        rig.window.TypeText(Control::连通次数, "10");
+        rig.events.At(pump, [&] { rig.events.quitting = true; });
+
+        RunPingSeries(rig.ports);
+
+        EXPECT_EQ(rig.echo.Calls().size(), static_cast<std::size_t>(pump - 1));
+        EXPECT_EQ(rig.events.Pumps(), pump);
+        const auto& log = rig.window.Log();
+        const auto lastPump = std::find(log.rbegin(), log.rend(), "ProcessPendingEvents");
+        ASSERT_NE(lastPump, log.rend());
+        EXPECT_TRUE(std::none_of(log.rbegin(), lastPump, [](const std::string& line) {
+            return line.rfind("EchoProbe", 0) == 0 || line.rfind("ReadText 网络地址", 0) == 0;
+        }));
+        EXPECT_EQ(log.back(), "SetDisabled 搜索 0");
+    }
+}
+
+TEST(PingSeries, QuitDuringARequestEndsAtTheNextPump) {
     ScanRig rig;
     rig.window.TypeText(Control::网络地址, "host.test");
     rig.window.TypeText(Control::连通次数, "10");
-    rig.events.At(2, [&] { rig.events.quitting = true; });
+    rig.echo.During(2, [&] { rig.events.quitting = true; });
 
     RunPingSeries(rig.ports);
 
     EXPECT_EQ(rig.echo.Calls().size(), 2u);
-    EXPECT_EQ(rig.events.Pumps(), 2);
-    EXPECT_EQ(rig.window.Log().back(), "SetDisabled 搜索 0");
+    EXPECT_EQ(rig.events.Pumps(), 3);
 }
 
 }  // namespace

@@ -257,6 +257,7 @@ TEST(Sweep, CheckBoxToggledDuringTheSweepChangesOnlyTheSummaryPrefix) {
 
     ASSERT_EQ(rig.window.Rows().size(), 1u);
     EXPECT_EQ(rig.window.Rows()[0].cells[0], "10.0.0.3");
+    EXPECT_EQ(rig.window.Rows()[0].cells[0], "10.0.0.3");
     EXPECT_EQ(rig.window.Rows()[0].icon, 0);
     EXPECT_EQ(rig.Status(), "搜索完成，此次搜索主机数：1。");
 }
@@ -365,29 +366,50 @@ TEST(Sweep, NoIcmpPermissionReplacesTheSummary) {
     EXPECT_EQ(rig.window.Log().back(), "SetDisabled 停止搜索 1");
 }
 
-TEST(Sweep, EndsAfterTheCurrentProbeWhenTheProgramQuits) {
-    ScanRig rig;
-    rig.Range("10.0.0.1", "10.0.0.200");
-    // What the main window's close handler does inside the pump.
-    rig.events.At(2, [&] {
-        StopSweep();
-        rig.events.quitting = true;
-    });
+// The pump in which the quit request came is the last thing of the loop:
+// nothing is probed after it. The close handler also stops the sweep.
+TEST(Sweep, SendsNothingAfterThePumpThatSawTheQuit) {
+    for (const bool alsoStopped : {true, false}) {
+        for (const int pump : {1, 2, 5}) {
+            SCOPED_TRACE(::testing::Message() << "pump " << pump << " stopped " << alsoStopped);
+            ScanRig rig;
+            rig.Range("10.0.0.1", "10.0.0.200");
+            rig.events.At(pump, [&] {
+                if (alsoStopped) {
+                    StopSweep();
+                }
+                rig.events.quitting = true;
+            });
 
-    RunSweep(rig.ports);
+            RunSweep(rig.ports);
 
-    EXPECT_EQ(rig.echo.Calls().size(), 2u);
-    EXPECT_EQ(rig.events.Pumps(), 2);
+            EXPECT_EQ(rig.echo.Calls().size(), static_cast<std::size_t>(pump - 1));
+            EXPECT_EQ(rig.events.Pumps(), pump);
+            const auto& log = rig.window.Log();
+            const auto lastPump = std::find(log.rbegin(), log.rend(), "ProcessPendingEvents");
+            ASSERT_NE(lastPump, log.rend());
+            EXPECT_TRUE(std::none_of(log.rbegin(), lastPump, [](const std::string& line) {
+                return line.rfind("EchoProbe", 0) == 0 || line.rfind("AppendHostRow", 0) == 0;
+            }));
+            EXPECT_EQ(log.back(), "SetDisabled 停止搜索 1");
+        }
+    }
 }
 
-TEST(Sweep, QuitAloneAlsoEndsTheLoop) {
+TEST(Sweep, QuitDuringAProbeEndsAtTheNextPump) {
     ScanRig rig;
     rig.Range("10.0.0.1", "10.0.0.200");
-    rig.events.At(3, [&] { rig.events.quitting = true; });
+    rig.echo.Answer("10.0.0.3", {5});
+    rig.echo.During(3, [&] { rig.events.quitting = true; });
 
     RunSweep(rig.ports);
 
+    // The third probe's row is still added; the fourth pass never probes.
     EXPECT_EQ(rig.echo.Calls().size(), 3u);
+    ASSERT_EQ(rig.window.Rows().size(), 1u);
+    EXPECT_EQ(rig.window.Rows()[0].cells[0], "10.0.0.3");
+    EXPECT_EQ(rig.window.Rows()[0].cells[0], "10.0.0.3");
+    EXPECT_EQ(rig.events.Pumps(), 4);
 }
 
 }  // namespace

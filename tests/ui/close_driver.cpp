@@ -1,16 +1,24 @@
 // Test driver: the program's window on the system ports, told what to do by
-// its arguments. It writes lab addresses into the boxes, starts a sweep
-// ("sweep") or a ping series ("ping") or nothing ("idle", which prints the
-// status line and the boxes), closes the window after the given milliseconds and prints each probe
-// and how many went to a host, the scan globals as the program left them, and whether the exit
-// routine released them.
+// its arguments. It writes lab addresses (or a host name, in UTF-8) into the
+// boxes, starts a sweep ("sweep") or a ping series ("ping") or nothing
+// ("idle", which prints the status line and the boxes), and closes the window
+// after the given milliseconds, or, for "stdin", as a window manager does when
+// a line arrives on its standard input. It prints each probe and how many went
+// to a host, the status line when the run has ended, the scan globals as the
+// program left them, and whether the exit routine released them.
+#include <unistd.h>
+
 #include <QApplication>
+#include <QCloseEvent>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "core/text_codec.h"
 #include "probe/echo_probe.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
@@ -63,19 +71,23 @@ void ReportRelease() {
 
 int main(int argc, char** argv) {
     pelnor::DropEffectiveNetRaw();
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s sweep|ping FIRST LAST CLOSE_MS\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s sweep|ping FIRST LAST CLOSE_MS|stdin [DELAY]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
-    const std::string first = argv[2];
+    const pelnor::Text first = pelnor::Utf8ToText(argv[2]);
     const std::string last = argv[3];
-    const int closeAfterMs = std::stoi(argv[4]);
+    const bool closeOnInput = std::string(argv[4]) == "stdin";
+    const int closeAfterMs = closeOnInput ? 0 : std::stoi(argv[4]);
+    const std::string delay = argc == 6 ? argv[5] : "300";
 
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     std::atexit(ReportRelease);
     CountingEcho echo;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(false);
     const int result = pelnor::RunMainWindow(
         echo, pelnor::SystemAddressPort(), pelnor::QtEventPort(), [&](pelnor::MainWindow& window) {
             pelnor::WindowControls& controls = window.Controls();
@@ -90,16 +102,35 @@ int main(int argc, char** argv) {
             } else if (mode == "sweep") {
                 controls.WriteText(pelnor::Control::起始地址, first);
                 controls.WriteText(pelnor::Control::终止地址, last);
-                controls.WriteText(pelnor::Control::延迟, "300");
+                controls.WriteText(pelnor::Control::延迟, delay);
             } else {
                 controls.WriteText(pelnor::Control::网络地址, first);
                 controls.WriteText(pelnor::Control::连通次数, last);
                 start = window.WidgetOf<QPushButton>(pelnor::Control::Ping);
             }
             if (start != nullptr) {
-                QTimer::singleShot(0, start, [start] { start->click(); });
+                QTimer::singleShot(0, start, [start, &controls] {
+                    start->click();
+                    std::printf(
+                        "status %s\n",
+                        pelnor::TextToUtf8(controls.ReadText(pelnor::Control::在线主机数)).c_str());
+                    std::fflush(stdout);
+                });
             }
-            QTimer::singleShot(closeAfterMs, &window, [&window] { window.close(); });
+            if (!closeOnInput) {
+                QTimer::singleShot(closeAfterMs, &window, [&window] { window.close(); });
+                return;
+            }
+            // The close that a window manager's close button brings: an event
+            // for the window's platform window, not a call of close().
+            QObject::connect(&input, &QSocketNotifier::activated, &window, [&window, &input] {
+                char line[64];
+                if (read(STDIN_FILENO, line, sizeof line) <= 0) {
+                    input.setEnabled(false);
+                }
+                QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
+            });
+            input.setEnabled(true);
         });
     std::printf("probes %d\n", echo.probes);
     const std::string globals = Joined(pelnor::OctetTexts) + " " + Joined(pelnor::StartOctets) +

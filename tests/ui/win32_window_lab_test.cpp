@@ -140,7 +140,8 @@ TEST_P(WindowUnderWine, DriverPasses) {
         if (setns(scanFd, CLONE_NEWNET) != 0) {
             _exit(lab::StartNoNamespace);
         }
-        if (!lab::UseOwnHostsFile("127.0.0.1 localhost\n" + lab::HostAddress(2) + " lab-host\n")) {
+        if (!lab::UseOwnHostsFile("127.0.0.1 localhost\n" + lab::HostAddress(2) + " lab-host\n" +
+                                  lab::HostAddress(3) + " xn--tiq422dcjers9a\n")) {
             _exit(lab::StartNoHostsFile);
         }
         dup2(in[0], 0);

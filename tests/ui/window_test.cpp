@@ -25,6 +25,7 @@
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
 #include "tests/fakes/fake_ports.h"
+#include "tests/fakes/paste_cases.h"
 #include "tests/fakes/said.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/address_box.h"
@@ -719,22 +720,11 @@ class WindowTest : public QObject {
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("read");
-        QTest::newRow("into the first field") << 0 << "10.1.2.3"
-                                              << "10.1.2.3";
-        QTest::newRow("into the third, blanks around") << 2 << " \t10.1.2.3 \n"
-                                                       << "10.1.2.3";
-        QTest::newRow("leading zeros") << 3 << "010.001.0.255"
-                                       << "10.1.0.255";
-        QTest::newRow("a value above 255") << 0 << "10.1.2.300"
-                                           << "192.0.2.1";
-        QTest::newRow("three parts") << 0 << "10.1.2"
-                                     << "192.0.2.1";
-        QTest::newRow("five parts") << 0 << "10.1.2.3.4"
-                                    << "192.0.2.1";
-        QTest::newRow("blank inside") << 0 << "10. 1.2.3"
-                                      << "192.0.2.1";
-        QTest::newRow("digits into one field") << 1 << "7"
-                                               << "192.7.2.1";
+        QTest::addColumn<bool>("whole");
+        for (const testing::PasteCase& row : testing::PasteCases) {
+            QTest::newRow(row.name) << row.field << QString::fromUtf8(row.pasted)
+                                    << QString::fromUtf8(row.read) << row.whole;
+        }
     }
 
     void pastingAnAddress() {
@@ -743,7 +733,8 @@ class WindowTest : public QObject {
         QFETCH(int, field);
         QFETCH(QString, pasted);
         QFETCH(QString, read);
-        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        QFETCH(bool, whole);
+        W().Controls().WriteText(Control::起始地址, testing::BeforePaste);
         AddressField* target = W().WidgetOf<AddressBox>(Control::起始地址)->Field(field);
         target->setFocus();
         target->selectAll();
@@ -751,10 +742,9 @@ class WindowTest : public QObject {
         QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Q(W().WidgetOf<AddressBox>(Control::起始地址)->ReadText()), read);
         // A whole address leaves the caret at the end of the last field.
-        const bool whole = read.startsWith(QStringLiteral("10."));
         QCOMPARE(QApplication::focusWidget(),
                  whole ? W().WidgetOf<AddressBox>(Control::起始地址)->Field(3) : target);
-        W().Controls().WriteText(Control::起始地址, "192.0.2.1");
+        W().Controls().WriteText(Control::起始地址, testing::BeforePaste);
         target->setFocus();
         target->selectAll();
         QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);

@@ -7,6 +7,7 @@
 //                                RESULT ELAPSED_MS RESULT ELAPSED_MS
 //   address TEXT              -> what inet_addr makes of it, dotted, or "none"
 //   local                     -> LocalAddressList, the texts separated by spaces
+//   codepage                  -> the ANSI code page of the locale wine runs in
 //   sweep FIRST LAST DELAY    -> the status line, then a line per row:
 //                                ADDRESS ICON TIME, then "end"
 // It says "ready" before it reads the first order.
@@ -79,6 +80,8 @@ std::string Answer(const std::vector<std::string>& f) {
         for (const std::string& address : LocalAddressList()) {
             out << address << ' ';
         }
+    } else if (f.size() == 1 && f[0] == "codepage") {
+        out << GetACP();
     } else if (f.size() == 4 && f[0] == "sweep") {
         HeadlessWindow window(false);
         window.WriteText(Control::起始地址, f[1]);

@@ -13,6 +13,7 @@
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <iphlpapi.h>
 #include <oleacc.h>
 
 #include <algorithm>
@@ -20,12 +21,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/fakes/paste_cases.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -318,7 +321,7 @@ void Keys(std::initializer_list<WORD> held, WORD key) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
-class Window : public testing::Test {
+class Window : public ::testing::Test {
   protected:
     void SetUp() override {
         program_ = std::make_unique<Program>();
@@ -791,17 +794,49 @@ void PutOnClipboard(const std::wstring& text) {
     CloseClipboard();
 }
 
-TEST_F(Window, PastedDottedAddressFillsTheFourFields) {
+// The same table as the Qt window's: Ctrl+V over the selected content of one
+// field, and a WM_PASTE as a context menu's Paste sends it.
+TEST_F(Window, PastingIntoAnAddressBox) {
     Foreground();
-    ASSERT_EQ(P().Focus(), pelnor::NameOf(Control::起始地址));
-    PutOnClipboard(L" 10.1.2.3 ");
-    Keys({VK_CONTROL}, 'V');
-    EXPECT_TRUE(WaitFor([&] { return P().Address(Control::起始地址) == "10.1.2.3"; }, 3000))
-        << P().Address(Control::起始地址);
-    // Not an address: the field's own paste, which takes digits only.
-    PutOnClipboard(L"1.2.3.300");
-    Keys({VK_CONTROL}, 'V');
-    EXPECT_EQ(P().Address(Control::起始地址), "10.1.2.3");
+    const HWND box = P().Control(Control::起始地址);
+    std::vector<HWND> fields;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&fields));
+    ASSERT_EQ(fields.size(), 4u);
+    const auto setAddress = [&] {
+        const auto part = [](const char* text, int index) {
+            unsigned parts[4] = {};
+            std::sscanf(text, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
+            return parts[index];
+        };
+        const char* before = testing::BeforePaste;
+        Send(box, IPM_SETADDRESS, 0,
+             static_cast<LPARAM>(MAKEIPADDRESS(part(before, 0), part(before, 1), part(before, 2),
+                                               part(before, 3))));
+    };
+    for (const testing::PasteCase& row : testing::PasteCases) {
+        SCOPED_TRACE(row.name);
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(byKey ? "Ctrl+V" : "WM_PASTE");
+            setAddress();
+            const HWND field = fields[static_cast<std::size_t>(row.field)];
+            Send(box, IPM_SETFOCUS, static_cast<WPARAM>(row.field));
+            Send(field, EM_SETSEL, 0, -1);
+            PutOnClipboard(W(row.pasted));
+            if (byKey) {
+                Keys({VK_CONTROL}, 'V');
+            } else {
+                Send(field, WM_PASTE);
+            }
+            EXPECT_TRUE(WaitFor([&] { return P().Address(Control::起始地址) == row.read; }, 3000))
+                << row.pasted << " gave " << P().Address(Control::起始地址);
+        }
+    }
 }
 
 TEST_F(Window, KeysThatDoNothing) {
@@ -1094,19 +1129,93 @@ TEST_F(Lab, AboutDuringASweepHoldsIt) {
     EXPECT_TRUE(P().WaitForSummary(Stopped, 5000)) << P().Status();
 }
 
-TEST_F(Lab, ClosingDuringASweepOrASeriesEndsTheProgram) {
-    for (const Control button : {Control::搜索, Control::Ping}) {
+// Echo requests sent from this machine (the lab's scan namespace) so far,
+// whichever process sent them: the kernel's count, through drive Z:. Wine 8's
+// GetIcmpStatistics reads its echo columns as 0.
+unsigned long long EchoRequestsSent() {
+    std::ifstream snmp("Z:\\proc\\net\\snmp");
+    std::string names, values;
+    while (std::getline(snmp, names) && std::getline(snmp, values)) {
+        if (names.rfind("IcmpMsg:", 0) != 0) {
+            continue;
+        }
+        std::istringstream name(names), value(values);
+        std::string key, label;
+        name >> label;
+        value >> label;
+        unsigned long long count = 0;
+        while (name >> key && value >> count) {
+            if (key == "OutType8") {
+                return count;
+            }
+        }
+    }
+    return 0;
+}
+
+struct CloseCase {
+    const char* name;
+    Control button;
+    int host;           // last part: the sweep's first address, the series' host
+    const char* delay;  // the sweep's
+    bool throughAbout;  // WM_CLOSE to the main window while About holds the run
+    int probeMs;        // how long the probe under way may still take
+};
+
+// WM_CLOSE while a request is under way, or while About holds the run (as a
+// task manager's "End task" sends it to the disabled main window): nothing
+// more is sent, and the program ends when that probe ends.
+TEST_F(Lab, ClosedWhileSendingSendsNothingMore) {
+    const int silent = LabAnswering() + 1;
+    const CloseCase cases[] = {
+        {"sweep", Control::搜索, silent, "3000", false, 3000},
+        {"series", Control::Ping, silent, "", false, 10000},
+        {"sweep, About open", Control::搜索, silent, "300", true, 0},
+        // An answering host, so that About opens at once.
+        {"series, About open", Control::Ping, 1, "", true, 0},
+    };
+    for (const CloseCase& row : cases) {
+        SCOPED_TRACE(row.name);
         Program program;
         ASSERT_NE(program.Main(), nullptr);
-        program.SetText(Control::延迟, "300");
-        program.SetRange(LabAnswering() + 1, 255);
-        program.SetText(Control::网络地址, LabHost(LabAnswering() + 1));
-        program.SetText(Control::连通次数, "5");
-        program.Click(button);
-        ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(program.Control(button)); }, 5000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        // A series waits up to 10 s for each reply: the close comes within one.
-        EXPECT_EQ(program.CloseAndWait(12000), 0) << pelnor::NameOf(button);
+        program.SetChecked(false);
+        program.SetText(Control::延迟, row.button == Control::搜索 ? row.delay : "100");
+        program.SetRange(row.host, 255);
+        program.SetText(Control::网络地址, LabHost(row.host));
+        program.SetText(Control::连通次数, "9999");
+        const unsigned long long before = EchoRequestsSent();
+        program.Click(row.button);
+        ASSERT_TRUE(WaitFor([&] { return EchoRequestsSent() > before; }, 10000));
+        if (row.throughAbout) {
+            PostMessageW(program.Control("帮助"), BM_CLICK, 0, 0);
+            ASSERT_TRUE(WaitFor([&] { return program.FindOwn(L"TavrixHelp") != nullptr; }, 5000));
+            ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(program.Main()); }, 3000));
+        }
+        const unsigned long long sent = EchoRequestsSent();
+        const auto closed = Clock::now();
+        EXPECT_EQ(program.CloseAndWait(row.probeMs + 10000), 0);
+        const auto ended =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - closed).count();
+        std::printf("%s: ended %lld ms after WM_CLOSE\n", row.name, static_cast<long long>(ended));
+        EXPECT_EQ(EchoRequestsSent(), sent);
+        EXPECT_LT(ended, row.probeMs + 2000);
+    }
+}
+
+// 测试主机 resolves by its international form (a lab hosts entry for
+// xn--tiq422dcjers9a), whatever the ANSI code page wine runs with.
+TEST_F(Lab, ChineseHostNameAnswersAPingSeries) {
+    std::printf("ANSI code page %u\n", GetACP());
+    for (const char* host : {"测试主机", "lab-host"}) {
+        SCOPED_TRACE(host);
+        P().SetText(Control::网络地址, host);
+        ASSERT_EQ(U(TextOf(P().Control(Control::网络地址))), host);
+        P().SetText(Control::连通次数, "3");
+        P().Click(Control::Ping);
+        ASSERT_TRUE(P().WaitForSummary(texts::DoneBefore, 20000)) << P().Status();
+        EXPECT_TRUE(P().Status().starts_with(std::string(texts::DoneBefore) + "3" +
+                                             std::string(texts::DoneAverage)))
+            << P().Status();
     }
 }
 

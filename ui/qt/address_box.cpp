@@ -11,32 +11,13 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace pelnor {
 namespace {
 
 constexpr int FieldDigits = 3;
 constexpr int FieldMaximum = 255;
-
-// Four decimal values of 0 to 255 joined by dots, blanks allowed at both ends
-// and nowhere else.
-std::optional<AddressFields> DottedAddress(const QString& text) {
-    static const QRegularExpression dotted(
-        QStringLiteral("^\\s*([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\s*$"));
-    const QRegularExpressionMatch match = dotted.match(text);
-    if (!match.hasMatch()) {
-        return std::nullopt;
-    }
-    AddressFields fields;
-    for (int i = 0; i < 4; ++i) {
-        const int value = match.capturedView(i + 1).toInt();
-        if (value > FieldMaximum) {
-            return std::nullopt;
-        }
-        fields[static_cast<std::size_t>(i)] = value;
-    }
-    return fields;
-}
 
 }  // namespace
 
@@ -63,14 +44,13 @@ void AddressField::Normalise() {
 }
 
 bool AddressField::PasteAddress() {
-    const std::optional<AddressFields> address =
-        DottedAddress(QGuiApplication::clipboard()->text());
-    if (!address) {
-        return false;
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    if (const std::optional<AddressFields> address = PastedAddress(text)) {
+        box_.SetFields(*address);
+        box_.FocusField(3, true, false);
+        return true;
     }
-    box_.SetFields(*address);
-    box_.FocusField(3, true, false);
-    return true;
+    return !FieldTakesPaste(text);
 }
 
 void AddressField::keyPressEvent(QKeyEvent* event) {

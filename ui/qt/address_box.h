@@ -31,8 +31,9 @@ class AddressField : public QLineEdit {
     void focusOutEvent(QFocusEvent* event) override;
 
   private:
-    // Fills the whole box from a dotted address on the clipboard; false for
-    // any other text, which the field's own rules then take.
+    // Fills the whole box from a dotted address on the clipboard and refuses
+    // what no field takes; false for the digits that the field's own paste
+    // then takes.
     bool PasteAddress();
 
     AddressBox& box_;

@@ -141,13 +141,11 @@ LRESULT CALLBACK ClickWithoutFocus(HWND button, UINT message, WPARAM wParam, LPA
     }
 }
 
-// A dotted address pasted into any field of an address box fills all four
-// fields; anything else is the field's own paste.
-bool PasteWholeAddress(HWND box) {
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(box)) {
-        return false;
-    }
+std::wstring ClipboardText(HWND owner) {
     std::wstring text;
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(owner)) {
+        return text;
+    }
     if (const HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
         if (const auto* characters = static_cast<const wchar_t*>(GlobalLock(data))) {
             text = characters;
@@ -155,25 +153,28 @@ bool PasteWholeAddress(HWND box) {
         }
     }
     CloseClipboard();
-    const AddressFields fields = AddressFieldsFromText(WideToText(text));
-    if (text.find(L'.') == std::wstring::npos || !fields[0]) {
-        return false;
-    }
-    SendMessageW(
-        box, IPM_SETADDRESS, 0,
-        static_cast<LPARAM>(MAKEIPADDRESS(*fields[0], *fields[1], *fields[2], *fields[3])));
-    return true;
+    return text;
 }
 
+// A whole dotted address pasted into any field of an address box fills all
+// four fields; a few digits are the field's own paste; anything else does
+// nothing.
 LRESULT CALLBACK PasteIntoField(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                 DWORD_PTR box) {
     // Ctrl+V arrives as character 22, which the address box's own field
     // handling would drop.
-    const bool paste = message == WM_PASTE || (message == WM_CHAR && wParam == 0x16);
-    if (paste && PasteWholeAddress(reinterpret_cast<HWND>(box))) {
-        return 0;
+    if (message != WM_PASTE && (message != WM_CHAR || wParam != 0x16)) {
+        return DefSubclassProc(field, message, wParam, lParam);
     }
-    return DefSubclassProc(field, message, wParam, lParam);
+    const Text text = WideToText(ClipboardText(field));
+    if (const std::optional<AddressFields> fields = PastedAddress(text)) {
+        const AddressFields& f = *fields;
+        SendMessageW(reinterpret_cast<HWND>(box), IPM_SETADDRESS, 0,
+                     static_cast<LPARAM>(MAKEIPADDRESS(*f[0], *f[1], *f[2], *f[3])));
+    } else if (FieldTakesPaste(text)) {
+        return DefSubclassProc(field, WM_PASTE, 0, 0);
+    }
+    return 0;
 }
 
 BOOL CALLBACK WatchPaste(HWND field, LPARAM box) {

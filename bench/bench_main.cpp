@@ -29,10 +29,10 @@
 #include "bench/wine_window.h"
 #include "probe/echo_probe.h"
 #include "scan/scan.h"
-#include "tests/faults/hostile_lab.h"
-#include "tests/lab/lab.h"
-#include "ui/headless/headless_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "testbed/headless_window.h"
+#include "testbed/hostile_lab.h"
+#include "testbed/lab.h"
+#include "ui/qt/qt_event_loop.h"
 
 // Counts every allocation through operator new, to show what the probe path
 // and the scan loop allocate.

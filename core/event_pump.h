@@ -1,6 +1,7 @@
-// The event pump that the long loops call before every probe: the Qt event
-// loop on Linux (event_pump_qt.cpp), the thread's message queue on Windows
-// (event_pump_windows.cpp).
+// The event pump that the long loops call before every probe. Each frontend
+// binds it to its own event loop, beside its event port: the Qt event loop
+// (ui/qt/qt_event_loop.cpp), the thread's Win32 message queue
+// (ui/win32/message_queue.cpp).
 //
 // Quitting on Qt: the main window requests the end of the program the way Qt
 // does it anyway, by closing its last window or by calling

@@ -33,7 +33,7 @@ sources_of() {
   case "$1" in
     icmp_reply) echo probe/icmp_reply.cpp ;;
     text_to_int | split_text) echo core/values.cpp ;;
-    address_fields) echo core/values.cpp scan/control_rules.cpp ;;
+    address_fields) echo core/values.cpp ui/layout/control_rules.cpp ;;
     *)
       echo "fuzz.sh: unknown target $1" >&2
       exit 1

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
 
 namespace pelnor::lab {
 

@@ -22,7 +22,7 @@
 #include "probe/echo_probe.h"
 #include "scan/scan.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "ui/qt/qt_event_loop.h"
 #include "ui/qt/start_program.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "probe/echo_probe.h"
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
 
 namespace pelnor {
 namespace {

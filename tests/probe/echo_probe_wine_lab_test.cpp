@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/lab/lab.h"
-#include "tests/lab/wine_lab.h"
+#include "testbed/lab.h"
+#include "testbed/wine_lab.h"
 
 namespace pelnor {
 namespace {

@@ -1,4 +1,4 @@
-#include "scan/control_rules.h"
+#include "ui/layout/control_rules.h"
 
 #include <gtest/gtest.h>
 

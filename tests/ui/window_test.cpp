@@ -24,8 +24,8 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
-#include "tests/fakes/fake_ports.h"
-#include "tests/fakes/said.h"
+#include "testbed/fake_ports.h"
+#include "testbed/said.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"
@@ -33,7 +33,7 @@
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "ui/qt/qt_event_loop.h"
 #endif
 
 using namespace pelnor;

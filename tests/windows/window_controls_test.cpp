@@ -13,7 +13,7 @@
 
 #include "core/text_codec.h"
 #include "scan/scan.h"
-#include "tests/fakes/fake_ports.h"
+#include "testbed/fake_ports.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor::win32 {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "scan/control_rules.h"
+#include "ui/layout/control_rules.h"
 #include "ui/qt/frame_pacer.h"
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN

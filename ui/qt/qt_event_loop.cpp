@@ -1,3 +1,7 @@
+// The event pump on the Qt event loop, and the event port that hands it to the
+// scan logic.
+#include "ui/qt/qt_event_loop.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -83,6 +87,21 @@ void ProcessPendingEvents() {
 bool QuitRequested() {
     const PumpWatch* const watched = Watch();
     return watched != nullptr && watched->quitting;
+}
+
+namespace {
+
+class QtEvents final : public EventPort {
+  public:
+    void ProcessPendingEvents() override { pelnor::ProcessPendingEvents(); }
+    bool QuitRequested() override { return pelnor::QuitRequested(); }
+};
+
+}  // namespace
+
+EventPort& QtEventPort() {
+    static QtEvents port;
+    return port;
 }
 
 }  // namespace pelnor

@@ -1,4 +1,5 @@
-// The scan logic's event port on the Qt event loop of this thread.
+// The event pump and the scan logic's event port on the Qt event loop of this
+// thread.
 #pragma once
 
 #include "scan/scan_ports.h"

@@ -1,8 +1,11 @@
-// The Win32 side of the event pump: the handling that every message gets, in
-// the pump and in the window's own message loops.
+// The event pump on the thread's Win32 message queue: the handling that every
+// message gets, in the pump and in the window's own message loops, and the
+// scan logic's event port.
 #pragma once
 
 #include <windows.h>
+
+#include "scan/scan_ports.h"
 
 namespace pelnor {
 
@@ -14,5 +17,11 @@ void SetMessagePreprocessing(MessagePreprocessing preprocessing);
 
 // Offers the message to the preprocessing, else translates and dispatches it.
 void HandleMessage(MSG& message);
+
+namespace win32 {
+
+EventPort& Win32EventPort();
+
+}  // namespace win32
 
 }  // namespace pelnor

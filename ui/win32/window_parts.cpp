@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/text_codec_windows.h"
-#include "scan/control_rules.h"
+#include "ui/layout/control_rules.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/wide_text.h"
 

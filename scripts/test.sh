@@ -29,9 +29,10 @@ done
 status=0
 reports=()
 if [ ${#windows[@]} -gt 0 ]; then
+  windows_build=$(scripts/windows-build-dir.sh)
   # One start makes the prefix, so that the tests do not race to create it.
-  if why=$(scripts/wine-run.sh build-windows/wine-prefix wineboot --init 2>&1); then
-    reports+=("$PWD/build-windows/Testing/results.xml")
+  if why=$(scripts/wine-run.sh "$windows_build/wine-prefix" wineboot --init 2>&1); then
+    reports+=("$windows_build/Testing/results.xml")
     ctest --preset windows -j "$(nproc)" --output-junit "${reports[-1]}" "$@" || status=$?
   else
     echo "SKIPPED: the Windows tests: wine cannot run here: $why"

@@ -19,6 +19,7 @@
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/progress_box.h"
 #include "ui/qt/qt_event_loop.h"
 #endif
 

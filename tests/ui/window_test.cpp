@@ -33,6 +33,7 @@
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
+#include "ui/qt/progress_box.h"
 #include "ui/qt/qt_event_loop.h"
 #endif
 
@@ -1021,7 +1022,7 @@ class WindowTest : public QObject {
 
     void controlsOutliveTheWindow() {
         auto* doomed = new MainWindow(echo_, addresses_, QtEventPort());
-        QtWindowControls controls(doomed);
+        QtWindowControls controls(doomed, doomed->Widgets(), doomed->Frames());
         controls.WriteText(Control::在线主机数, "x");
         QCOMPARE(controls.ReadText(Control::在线主机数), Text("x"));
         delete doomed;

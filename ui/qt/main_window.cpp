@@ -24,6 +24,7 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/from_layout.h"
 #include "ui/qt/host_list.h"
+#include "ui/qt/progress_box.h"
 
 namespace pelnor {
 namespace {
@@ -124,52 +125,6 @@ bool TypesText(const QKeyEvent& key) {
 
 }  // namespace
 
-ProgressBox::ProgressBox(QWidget* parent) : QProgressBar(parent) {
-    setOrientation(Qt::Horizontal);
-    setTextVisible(false);
-    // Every pixel is drawn here, so nothing beneath needs painting first.
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    Show();
-}
-
-void ProgressBox::WriteMaximum(std::int32_t maximum) {
-    rule_.WriteMaximum(maximum);
-    Show();
-}
-
-void ProgressBox::WritePosition(std::int32_t position) {
-    rule_.WritePosition(position);
-    Show();
-}
-
-void ProgressBox::paintEvent(QPaintEvent*) {
-    // A thin sunken edge around one continuous fill. Drawn here rather than by
-    // the style: the sweep repaints the bar after every probe, and the style's
-    // rounded, striped bar costs many times more.
-    QPainter painter(this);
-    const QBrush face = palette().brush(QPalette::Button);
-    qDrawShadePanel(&painter, rect(), palette(), true, 1, &face);
-    const QRect inside = rect().adjusted(1, 1, -1, -1);
-    const qint64 span = maximum() - minimum();
-    const qint64 done = value() - minimum();
-    const int width = span > 0 ? static_cast<int>(inside.width() * done / span) : 0;
-    painter.fillRect(QRect(inside.topLeft(), QSize(width, inside.height())),
-                     palette().brush(QPalette::Highlight));
-}
-
-void ProgressBox::Show() {
-    // QProgressBar turns an empty range into a busy indicator; a range of one
-    // value shows an empty bar instead.
-    const int low = rule_.RangeLow();
-    const int high = std::max(rule_.RangeHigh(), low + 1);
-    // QProgressBar repaints at once on a new value, from the window down; the
-    // event pump that follows every step paints the bar with the rest.
-    setUpdatesEnabled(false);
-    setRange(low, high);
-    setValue(rule_.ShownPosition());
-    setUpdatesEnabled(true);
-}
-
 MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -177,7 +132,7 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
       echo_(echo),
       addresses_(addresses),
       events_(events),
-      controls_(this),
+      controls_(this, widgets_, frames_),
       frames_(this) {
     setWindowTitle(FromUtf8(layout::MainWindow.title));
     setObjectName(FromUtf8(layout::MainWindow.name));
@@ -283,7 +238,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A running sweep ends after its current probe; a ping series ends once
     // the quit request is seen.
     StopSweep();
-    closed_ = true;
+    controls_.WindowClosed();
     event->accept();
 }
 

@@ -10,8 +10,8 @@
 #include "ui/win32/about_window.h"
 #include "ui/win32/control_skin.h"
 #include "ui/win32/host_list.h"
-#include "ui/win32/keyboard.h"
 #include "ui/win32/resources.h"
+#include "ui/win32/tab_cycle.h"
 #include "ui/win32/win32_window_controls.h"
 
 namespace pelnor::win32 {

@@ -200,7 +200,7 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 // Run once when the window and its controls exist, before it is shown.
 void InitMainWindow() {
     state.helpIcon = LoadIconSized(PELNOR_HELP_ICON, 32);
-    InvalidateRect(state.built.Control("帮助"), nullptr, TRUE);
+    InvalidateRect(state.built.Control(layout::HelpButton), nullptr, TRUE);
     EnableControlSkin(layout::MainWindowSkinScheme);
     state.controls->SetDisabled(Control::停止搜索, 1);
     SetDefaultRange(Ports());

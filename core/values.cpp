@@ -65,10 +65,6 @@ std::string FoldText(std::string_view text) {
     return folded;
 }
 
-bool IsBlank(char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
 // Widens the exponent of a "%g" text to at least three digits: "1e-05" gives
 // "1e-005".
 void WidenExponent(std::string& text) {

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/text_codec_windows.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -34,14 +35,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using layout::ControlSpec;
 using layout::Kind;
-
-std::wstring W(std::string_view utf8) {
-    std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-    return wide;
-}
 
 std::string U(std::wstring_view wide) {
     std::string utf8(wide.size() * 3, '\0');
@@ -131,7 +124,7 @@ class Remote {
 class Program {
   public:
     Program() {
-        std::wstring command = L"\"" + W(Env("PELNOR_PROGRAM")) + L"\"";
+        std::wstring command = L"\"" + Utf8ToWide(Env("PELNOR_PROGRAM")) + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -204,7 +197,7 @@ class Program {
         PostMessageW(Control(control), BM_CLICK, 0, 0);
     }
     void SetText(pelnor::Control control, std::string_view text) const {
-        const std::wstring wide = W(text);
+        const std::wstring wide = Utf8ToWide(text);
         Send(Control(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     }
     void SetRange(int first, int last) const {
@@ -481,7 +474,7 @@ TEST_F(Window, MainWindowFrameClientAreaAndPlace) {
 // The program file's own resources: the icons, the version from the build
 // and the manifest.
 TEST(Resources, IconsVersionAndManifest) {
-    const HMODULE file = LoadLibraryExW(W(Env("PELNOR_PROGRAM")).c_str(), nullptr,
+    const HMODULE file = LoadLibraryExW(Utf8ToWide(Env("PELNOR_PROGRAM")).c_str(), nullptr,
                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(file, nullptr);
     const auto icon = [&](int id, int size) {
@@ -706,7 +699,7 @@ TEST_F(Window, CaptionsFit) {
         LOGFONTW description{};
         description.lfHeight = -spec.font.pixelHeight;
         description.lfCharSet = GB2312_CHARSET;
-        const std::wstring face = W(spec.font.face);
+        const std::wstring face = Utf8ToWide(spec.font.face);
         std::wcsncpy(description.lfFaceName, face.c_str(), LF_FACESIZE - 1);
         const HFONT made =
             spec.font == layout::DefaultGuiFont ? nullptr : CreateFontIndirectW(&description);

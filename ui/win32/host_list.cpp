@@ -22,7 +22,7 @@ void SetUpHostList(HWND list) {
 
     int index = 0;
     for (const layout::Column& column : layout::HostListColumns) {
-        std::wstring title = Wide(column.title);
+        std::wstring title = Utf8ToWide(column.title);
         LVCOLUMNW item{};
         item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         item.fmt = column.align == layout::Align::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;

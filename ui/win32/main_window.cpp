@@ -12,6 +12,7 @@
 #include "ui/win32/host_list.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/tab_cycle.h"
+#include "ui/win32/wide_text.h"
 #include "ui/win32/win32_window_controls.h"
 
 namespace pelnor::win32 {
@@ -45,10 +46,7 @@ HICON LoadIconSized(int id, int size) {
 // Leaving a short-integer box rewrites its content as its value; the caret
 // keeps its place.
 void RewriteAsShortInteger(HWND box) {
-    std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
-    wide.resize(
-        static_cast<std::size_t>(GetWindowTextW(box, wide.data(), static_cast<int>(wide.size()))));
-    const Text old = WideToText(wide);
+    const Text old = WideToText(WindowText(box));
     const Text value = ShortIntegerText(old);
     if (value == old) {
         return;
@@ -87,9 +85,7 @@ void OnCommand(HWND source, int code) {
 // The etched caption: white one pixel down-right, then black in place.
 void DrawEtchedLabel(const DRAWITEMSTRUCT& item) {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item.hwndItem)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(item.hwndItem, text.data(), static_cast<int>(text.size()))));
+    const std::wstring text = WindowText(item.hwndItem);
     const HGDIOBJ old = SelectObject(
         item.hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     SetBkMode(item.hDC, TRANSPARENT);

@@ -151,9 +151,7 @@ bool PasteWholeAddress(HWND box) {
     if (text.find(L'.') == std::wstring::npos || !fields[0]) {
         return false;
     }
-    SendMessageW(
-        box, IPM_SETADDRESS, 0,
-        static_cast<LPARAM>(MAKEIPADDRESS(*fields[0], *fields[1], *fields[2], *fields[3])));
+    WriteAddress(box, fields);
     return true;
 }
 
@@ -175,16 +173,22 @@ BOOL CALLBACK WatchPaste(HWND field, LPARAM box) {
 
 int TextHeight(HWND control) {
     HDC dc = GetDC(control);
-    const HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
+    const int height = FontMetrics(dc, control).tmHeight;
     ReleaseDC(control, dc);
-    return metrics.tmHeight;
+    return height;
 }
 
 }  // namespace
+
+void WriteAddress(HWND box, const AddressFields& fields) {
+    if (!fields[0]) {
+        SendMessageW(box, IPM_CLEARADDRESS, 0, 0);
+        return;
+    }
+    SendMessageW(
+        box, IPM_SETADDRESS, 0,
+        static_cast<LPARAM>(MAKEIPADDRESS(*fields[0], *fields[1], *fields[2], *fields[3])));
+}
 
 HWND BuiltWindow::Control(std::string_view name) const {
     for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -237,7 +241,7 @@ HFONT FontOf(const layout::Font& font) {
     description.lfHeight = -font.pixelHeight;  // the character height, not the cell's
     description.lfWeight = FW_NORMAL;
     description.lfCharSet = GB2312_CHARSET;
-    const std::wstring face = Wide(font.face);
+    const std::wstring face = Utf8ToWide(font.face);
     std::wcsncpy(description.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     const HFONT handle = CreateFontIndirectW(&description);
     made.emplace_back(font, handle);
@@ -246,7 +250,7 @@ HFONT FontOf(const layout::Font& font) {
 
 void RegisterWindowClass(const layout::WindowSpec& spec, WNDPROC procedure) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const std::wstring name = Wide(spec.className);
+    const std::wstring name = Utf8ToWide(spec.className);
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, name.c_str(), &existing)) {
@@ -279,9 +283,9 @@ HWND CreateTopWindow(const layout::WindowSpec& spec, DWORD style, DWORD exStyle,
     const int height = outer.bottom - outer.top;
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    return CreateWindowExW(exStyle, Wide(spec.className).c_str(), Wide(spec.title).c_str(), style,
-                           left, top, width, height, nullptr, nullptr, GetModuleHandleW(nullptr),
-                           parameter);
+    return CreateWindowExW(exStyle, Utf8ToWide(spec.className).c_str(),
+                           Utf8ToWide(spec.title).c_str(), style, left, top, width, height, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), parameter);
 }
 
 void CreateControls(BuiltWindow& window) {
@@ -295,7 +299,7 @@ void CreateControls(BuiltWindow& window) {
                             (spec.tabOrder != layout::NotInTabCycle ? DWORD{WS_TABSTOP} : 0u);
         // The picture button shows no text; its name is what it reads out.
         const std::wstring text =
-            Wide(spec.kind == Kind::PictureButton ? layout::NameOf(spec) : spec.text);
+            Utf8ToWide(spec.kind == Kind::PictureButton ? layout::NameOf(spec) : spec.text);
         const HWND control = CreateWindowExW(
             kind.exStyle, kind.className, text.c_str(), style, spec.place.left, spec.place.top,
             spec.place.width, spec.place.height, parent,
@@ -303,8 +307,8 @@ void CreateControls(BuiltWindow& window) {
         window.controls.push_back(control);
 
         SetPropW(control, NameProperty,
-                 reinterpret_cast<HANDLE>(
-                     static_cast<UINT_PTR>(GlobalAddAtomW(Wide(layout::NameOf(spec)).c_str()))));
+                 reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(
+                     GlobalAddAtomW(Utf8ToWide(layout::NameOf(spec)).c_str()))));
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(spec.font)), FALSE);
 
         switch (spec.kind) {

@@ -27,6 +27,9 @@ inline constexpr std::string_view DefaultHost = "www.example.com";
 inline constexpr std::string_view StatusAtCreation = "Tavrix";
 // The main window's class, which other programs find it by.
 inline constexpr std::string_view MainWindowClass = "Tavrix";
+// The host list's row icons and the help button's icon, square, in pixels.
+inline constexpr int HostIconSize = 16;
+inline constexpr int HelpIconSize = 32;
 // The picture button that opens the About window; it has no control of its
 // own in the scan logic, so it goes by its name.
 inline constexpr std::string_view HelpButton = "帮助";

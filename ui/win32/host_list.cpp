@@ -35,12 +35,14 @@ void SetUpHostList(HWND list) {
     }
 
     // The list owns the image list and destroys it with itself.
-    const HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
+    const HIMAGELIST images =
+        ImageList_Create(layout::HostIconSize, layout::HostIconSize, ILC_COLOR32 | ILC_MASK, 2, 0);
     ImageList_SetBkColor(images, RGB(255, 255, 255));
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     for (const int id : {PELNOR_HOST_ICON_ANSWERED, PELNOR_HOST_ICON_SILENT}) {
-        const HICON icon = static_cast<HICON>(
-            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        const HICON icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                                         layout::HostIconSize, layout::HostIconSize,
+                                                         LR_DEFAULTCOLOR));
         ImageList_AddIcon(images, icon);
         DestroyIcon(icon);
     }

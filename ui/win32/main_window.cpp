@@ -195,7 +195,7 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 // Run once when the window and its controls exist, before it is shown.
 void InitMainWindow() {
-    state.helpIcon = LoadIconSized(PELNOR_HELP_ICON, 32);
+    state.helpIcon = LoadIconSized(PELNOR_HELP_ICON, layout::HelpIconSize);
     InvalidateRect(state.built.Control(layout::HelpButton), nullptr, TRUE);
     EnableControlSkin(layout::MainWindowSkinScheme);
     state.controls->SetDisabled(Control::停止搜索, 1);

@@ -134,7 +134,7 @@ Text RealToText(double value) {
         return value < 0 ? "-inf" : "inf";
     }
     // std::to_chars writes "%.13g" in the "C" locale whatever the process
-    // locale is, so the decimal point stays "." under Qt's setlocale().
+    // locale is, so the decimal point stays "." under the toolkit's setlocale().
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);

@@ -1,6 +1,7 @@
-// The event pump on the thread's Win32 message queue: the handling that every
-// message gets, in the pump and in the window's own message loops, and the
-// scan logic's event port.
+// The event pump (core/event_pump.h) on the thread's Win32 message queue: the
+// handling that every message gets, in the pump and in the window's own
+// message loops, and the scan logic's event port. The quit request is
+// WM_QUIT, which the pump leaves queued for the main loop.
 #pragma once
 
 #include <windows.h>

@@ -134,8 +134,8 @@ std::string Page(const Figures& f) {
          << " (the Windows program, on the same Xvfb) |\n\n"
          << "## The lab\n\n"
          << "All traffic stays inside network namespaces that the run builds itself with the "
-            "lab fixture that the tests share (`testbed/lab.h`): the scanner's namespace, a router and a hosts "
-            "namespace. "
+            "lab fixture that the tests share (`testbed/lab.h`): the scanner's namespace, a router "
+            "and a hosts namespace. "
          << AnsweringPrefix << ".1 to " << AnsweringPrefix << ".255 are 255 answering addresses "
          << "of the hosts namespace; the router drops everything for " << SilentPrefix
          << ".0/24 without a word (a blackhole route), so those 255 addresses are silent. "
@@ -256,8 +256,8 @@ std::string Page(const Figures& f) {
         page << "- System calls per probe: strace is not installed, not counted.\n";
     }
     page << "\n## Round-trip accuracy\n\n"
-         << "The tests' hostile responder (`testbed/responder.cpp`) answers each request after a fixed "
-            "delay in a lab of its own whose kernel stays silent. Pelnor's probe and iputils "
+         << "The tests' hostile responder (`testbed/responder.cpp`) answers each request after a "
+            "fixed delay in a lab of its own whose kernel stays silent. Pelnor's probe and iputils "
             "`ping -c 1` alternate on the same host. \"Call\" is the time around Pelnor's call "
             "itself: a result is truncated when it is the whole milliseconds of that time, "
             "never above it and never a whole millisecond below.\n\n"

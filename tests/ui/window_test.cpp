@@ -302,7 +302,7 @@ class WindowTest : public QObject {
             QVERIFY(!button->isDefault());
             QVERIFY(!button->autoDefault());
         }
-        QCOMPARE(W().Named<QAbstractButton>("帮助")->focusPolicy() & Qt::TabFocus, 0);
+        QCOMPARE(W().Named<QAbstractButton>(layout::HelpButton)->focusPolicy() & Qt::TabFocus, 0);
     }
 
     void controlSettings() {
@@ -329,7 +329,7 @@ class WindowTest : public QObject {
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->frameShadow(), QFrame::Sunken);
         // The creation handler gave the help button its picture and switched
         // the skin on with scheme 1.
-        auto* help = qobject_cast<PictureButton*>(W().Named<QAbstractButton>("帮助"));
+        auto* help = qobject_cast<PictureButton*>(W().Named<QAbstractButton>(layout::HelpButton));
         QVERIFY(help != nullptr);
         QCOMPARE(help->picture().toImage(), HelpButtonPicture().toImage());
         const QImage search = W().WidgetOf<QPushButton>(Control::搜索)->grab().toImage();
@@ -844,7 +844,7 @@ class WindowTest : public QObject {
         // The About window opens modally; the main window waits disabled.
         bool mainDisabled = false;
         AboutWatcher watcher([&](QWidget*) { mainDisabled = !W().isEnabled(); });
-        QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
+        QTest::mouseClick(W().Named<QAbstractButton>(layout::HelpButton), Qt::LeftButton);
         QCOMPARE(watcher.opened, 1);
         QVERIFY(mainDisabled);
         QVERIFY(W().isEnabled());
@@ -860,7 +860,7 @@ class WindowTest : public QObject {
         W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
         echo_.During(2, [this] {
             QTimer::singleShot(0, this, [this] {
-                QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
+                QTest::mouseClick(W().Named<QAbstractButton>(layout::HelpButton), Qt::LeftButton);
             });
         });
         std::size_t probesAtOpen = 0;
@@ -903,7 +903,7 @@ class WindowTest : public QObject {
         focus->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), focus);
         AboutWatcher watcher([](QWidget*) {});
-        W().Named<PictureButton>("帮助")->click();
+        W().Named<PictureButton>(layout::HelpButton)->click();
         QCOMPARE(watcher.opened, 1);
         W().activateWindow();
         QTRY_COMPARE(QApplication::focusWidget(), focus);
@@ -933,7 +933,7 @@ class WindowTest : public QObject {
             QTRY_COMPARE(QApplication::activeWindow(), about);
             aboutInFront = true;
         });
-        W().Named<PictureButton>("帮助")->click();
+        W().Named<PictureButton>(layout::HelpButton)->click();
         QCOMPARE(watcher.opened, 1);
         QVERIFY(!accepted);
         QVERIFY(aboutInFront);
@@ -977,7 +977,7 @@ class WindowTest : public QObject {
             return;
         }
         AboutWatcher watcher(check);
-        QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
+        QTest::mouseClick(W().Named<QAbstractButton>(layout::HelpButton), Qt::LeftButton);
         QCOMPARE(watcher.opened, 1);
     }
 

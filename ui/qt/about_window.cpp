@@ -13,8 +13,6 @@
 
 #include "core/event_pump.h"
 #include "ui/layout/layout.h"
-#include "ui/qt/artwork.h"
-#include "ui/qt/from_layout.h"
 #include "ui/qt/window_builder.h"
 
 namespace pelnor {
@@ -25,20 +23,13 @@ class AboutWindow : public QWidget {
     AboutWindow() : QWidget(nullptr, WindowFlags()) {
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_QuitOnClose, false);
-        const layout::WindowSpec& spec = layout::AboutWindow;
-        setObjectName(FromUtf8(spec.name));
-        setWindowTitle(FromUtf8(spec.title));
-        setWindowIcon(ProgramIcon());
-        setFixedSize(spec.clientWidth, spec.clientHeight);
-        setBackgroundRole(QPalette::Button);
-        setAutoFillBackground(true);
         setFocusPolicy(Qt::NoFocus);
-
-        BuildWindowControls(*this, spec, [this](const layout::ControlSpec&, QWidget* widget) {
-            if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
-                edit_ = text;
-            }
-        });
+        BuildWindow(*this, layout::AboutWindow,
+                    [this](const layout::ControlSpec&, QWidget* widget) {
+                        if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+                            edit_ = text;
+                        }
+                    });
         edit_->setAccessibleName(QStringLiteral("帮助信息"));
         edit_->installEventFilter(this);
         edit_->setFocus();

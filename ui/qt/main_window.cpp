@@ -13,7 +13,6 @@
 #include "ui/qt/about_window.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/control_skin.h"
-#include "ui/qt/from_layout.h"
 #include "ui/qt/window_builder.h"
 
 namespace pelnor {
@@ -36,12 +35,6 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
       events_(events),
       controls_(this, widgets_, frames_),
       frames_(this) {
-    setWindowTitle(FromUtf8(layout::MainWindow.title));
-    setObjectName(FromUtf8(layout::MainWindow.name));
-    setWindowIcon(ProgramIcon());
-    setFixedSize(layout::MainWindow.clientWidth, layout::MainWindow.clientHeight);
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
     BuildControls();
     qApp->installEventFilter(this);
     InitMainWindow();
@@ -75,12 +68,12 @@ void MainWindow::Centre() {
 }
 
 void MainWindow::BuildControls() {
-    BuildWindowControls(*this, layout::MainWindow,
-                        [this](const layout::ControlSpec& spec, QWidget* widget) {
-                            if (spec.control) {
-                                widgets_[IndexOf(*spec.control)] = widget;
-                            }
-                        });
+    BuildWindow(*this, layout::MainWindow,
+                [this](const layout::ControlSpec& spec, QWidget* widget) {
+                    if (spec.control) {
+                        widgets_[IndexOf(*spec.control)] = widget;
+                    }
+                });
 
     connect(WidgetOf<QPushButton>(Control::搜索), &QPushButton::clicked, this,
             [this] { RunLong(RunSweep); });

@@ -133,8 +133,14 @@ QWidget* MakeWidget(const layout::ControlSpec& spec) {
 
 }  // namespace
 
-void BuildWindowControls(QWidget& window, const layout::WindowSpec& spec,
-                         const std::function<void(const layout::ControlSpec&, QWidget*)>& built) {
+void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
+                 const std::function<void(const layout::ControlSpec&, QWidget*)>& built) {
+    window.setWindowTitle(FromUtf8(spec.title));
+    window.setObjectName(FromUtf8(spec.name));
+    window.setWindowIcon(ProgramIcon());
+    window.setFixedSize(spec.clientWidth, spec.clientHeight);
+    window.setBackgroundRole(QPalette::Button);
+    window.setAutoFillBackground(true);
     // Created in the order of the rows, which is the focus chain; a parent
     // comes before its children.
     for (const layout::ControlSpec& row : spec.controls) {

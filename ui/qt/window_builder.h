@@ -12,11 +12,12 @@
 
 namespace pelnor {
 
-// Makes every control of the window's rows, in their order (the focus chain),
-// as children of window: each named, placed, with its font and its name for
-// assistive tools; built is told of each.
-void BuildWindowControls(QWidget& window, const layout::WindowSpec& spec,
-                         const std::function<void(const layout::ControlSpec&, QWidget*)>& built);
+// Gives window the layout's name, title, program icon, fixed client size and
+// button-face background, and makes every control of its rows, in their
+// order (the focus chain), as its children: each named, placed, with its font
+// and its name for assistive tools; built is told of each.
+void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
+                 const std::function<void(const layout::ControlSpec&, QWidget*)>& built);
 
 }  // namespace pelnor
 #endif

@@ -1,6 +1,6 @@
 // The event pump that the long loops call before every probe. Each frontend
 // binds it to its own event loop, beside its event port, and says there how
-// the quit request is made (ui/qt/qt_event_loop.h, ui/win32/message_queue.h).
+// the quit request is made (ui/qt/qt_event_loop.cpp, ui/win32/message_queue.h).
 #pragma once
 
 namespace pelnor {

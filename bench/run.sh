@@ -16,13 +16,14 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 "$root/scripts/deps.sh" run test bench windows-build windows
 
+windows_build=$("$root/scripts/windows-build-dir.sh")
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELNOR_BUILD_BENCH=ON \
-  -DPELNOR_BUILD_TESTS=ON >/dev/null
+  -DPELNOR_BUILD_TESTS=ON -DPELNOR_WINDOWS_BUILD_DIR="$windows_build" >/dev/null
 cmake --build "$build" -j"$jobs" --target pelnor_bench
 # The Windows program and the window driver that times its sweeps under wine,
 # where the benchmark looks for them: the windows preset's build directory.
 (cd "$root" && cmake --preset windows >/dev/null)
-cmake --build "$root/build-windows" -j"$jobs" --target pelnor window_driver
+cmake --build "$windows_build" -j"$jobs" --target pelnor window_driver
 
 # The window is also swept on an X server of the run's own, and there once
 # more with an accessibility bus listening, as on a desktop with a screen

@@ -24,7 +24,7 @@
 #include "scan/scan_ports.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "ui/qt/qt_event_loop.h"
 #include "ui/qt/start_program.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/lab/wine_lab.h"
+#include "testbed/wine_lab.h"
 
 namespace pelnor::bench {
 namespace {

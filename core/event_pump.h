@@ -1,13 +1,6 @@
-// The event pump that the long loops call before every probe: the Qt event
-// loop on Linux (event_pump_qt.cpp), the thread's message queue on Windows
-// (event_pump_windows.cpp).
-//
-// Quitting on Qt: the main window requests the end of the program the way Qt
-// does it anyway, by closing its last window or by calling
-// QCoreApplication::quit(); both deliver QEvent::Quit, which the pump watches.
-// Do not call QCoreApplication::exit() directly: it bypasses that event, so
-// QuitRequested() would stay false. On Windows the quit request is WM_QUIT,
-// which the pump leaves queued for the main loop.
+// The event pump that the long loops call before every probe. Each frontend
+// binds it to its own event loop, beside its event port, and says there how
+// the quit request is made (ui/qt/qt_event_loop.cpp, ui/win32/message_queue.h).
 #pragma once
 
 namespace pelnor {

@@ -1,4 +1,4 @@
-// Conversion between UTF-8 (Qt, the sources) and the program's code page 936
+// Conversion between UTF-8 (the toolkit, the sources) and the program's code page 936
 // texts. GB18030 is used on the code page side: it is a superset of GBK that
 // holds every Unicode character, so the round trip loses nothing.
 // The characters that GB18030-2022 moved are fixed at their 2022 codes, so the

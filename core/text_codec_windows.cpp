@@ -54,8 +54,12 @@ Text WideToText(std::wstring_view wide) {
     return FromWide(TextCodePage, wide);
 }
 
+std::wstring Utf8ToWide(std::string_view utf8) {
+    return ToWide(CP_UTF8, utf8);
+}
+
 Text Utf8ToText(std::string_view utf8) {
-    return WideToText(ToWide(CP_UTF8, utf8));
+    return WideToText(Utf8ToWide(utf8));
 }
 
 std::string TextToUtf8(std::string_view text) {

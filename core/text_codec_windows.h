@@ -20,5 +20,7 @@ inline constexpr unsigned int TextCodePage = 936;
 std::wstring TextToWide(std::string_view text);
 // A character that the code page lacks becomes "?"; U+0000 is dropped.
 Text WideToText(std::wstring_view wide);
+// UTF-8, as the layout's texts are, to UTF-16; U+0000 is dropped.
+std::wstring Utf8ToWide(std::string_view utf8);
 
 }  // namespace pelnor

@@ -65,10 +65,6 @@ std::string FoldText(std::string_view text) {
     return folded;
 }
 
-bool IsBlank(char byte) {
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-}
-
 // Widens the exponent of a "%g" text to at least three digits: "1e-05" gives
 // "1e-005".
 void WidenExponent(std::string& text) {
@@ -138,7 +134,7 @@ Text RealToText(double value) {
         return value < 0 ? "-inf" : "inf";
     }
     // std::to_chars writes "%.13g" in the "C" locale whatever the process
-    // locale is, so the decimal point stays "." under Qt's setlocale().
+    // locale is, so the decimal point stays "." under the toolkit's setlocale().
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);

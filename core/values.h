@@ -44,6 +44,11 @@ class OctetArray {
     std::array<std::int32_t, 4> parts_{};
 };
 
+// A blank: space, tab, line feed, vertical tab, form feed or carriage return.
+constexpr bool IsBlank(char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+}
+
 // The integer at the start of a text: leading blanks, one optional sign, and
 // the decimal digits up to the first other character (none: no digits).
 struct LeadingDigits {

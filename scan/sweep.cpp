@@ -1,3 +1,10 @@
+// Why the scan logic reads as it does: it keeps its globals (scan_globals.h),
+// its arrays counted from 1 (StartOctets.At(1) is the first part), its order
+// of window calls and its arithmetic through reals (RealToInt, IntegerDivide)
+// on purpose. The program's behaviour is pinned to exactly those: which texts
+// the window gets and in which order, where a count wraps or rounds. The scan
+// tests hold every call to them, so a tidier form would be a different
+// program; change it only together with those tests.
 #include <cstdint>
 #include <limits>
 

@@ -10,11 +10,6 @@ namespace pelnor::texts {
 // Design-time contents.
 inline constexpr std::string_view DefaultDelay = "100";
 inline constexpr std::string_view DefaultCount = "3";
-// The host box's design-time content; the lab tests write their own host.
-inline constexpr std::string_view DefaultHost = "www.example.com";
-// The status line's caption as created; the default range replaces it
-// before the window is first shown.
-inline constexpr std::string_view StatusAtCreation = "Tavrix";
 
 // The default range.
 inline constexpr std::string_view LocalAddress = "本机IP：";

@@ -34,7 +34,7 @@ sources_of() {
     icmp_reply) echo probe/icmp_reply.cpp ;;
     name_packets) echo probe/name_packets.cpp ;;
     text_to_int | split_text) echo core/values.cpp ;;
-    address_fields) echo core/values.cpp scan/control_rules.cpp ;;
+    address_fields) echo core/values.cpp ui/layout/control_rules.cpp ;;
     *)
       echo "fuzz.sh: unknown target $1" >&2
       exit 1

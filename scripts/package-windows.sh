@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Windows packages from Linux: the portable zip and the installer,
-# in build-windows/packaging/windows/. Usage: scripts/package-windows.sh
+# in packaging/windows/ of the Windows build. Usage: scripts/package-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh windows-build
 cmake --preset windows >/dev/null
 cmake --build --preset windows --target windows_packages -j "$(nproc)"
-ls -l build-windows/packaging/windows/pelnor-*-win64.zip \
-  build-windows/packaging/windows/pelnor-*-win64-installer.exe
+packages=$(scripts/windows-build-dir.sh)/packaging/windows
+ls -l "$packages"/pelnor-*-win64.zip "$packages"/pelnor-*-win64-installer.exe

@@ -15,7 +15,7 @@ doc=docs/reliability.md
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target faults_responder faults_probe_test \
+cmake --build "$build" -j "$(nproc)" --target pelnor_responder faults_probe_test \
   faults_scan_test faults_scan_driver faults_privilege_test faults_window_driver \
   faults_window_test >/dev/null
 
@@ -118,7 +118,7 @@ EOF
   echo "that shows it. Written by \`scripts/reliability.sh\` from a run on $(date -u +%Y-%m-%d)"
   echo "($(nproc) cores); \`faults.reliability_doc\` checks that every test named here exists."
   echo
-  echo "The hostile packets come from \`tests/faults/responder.cpp\`, run in the lab's"
+  echo "The hostile packets come from \`testbed/responder.cpp\`, run in the lab's"
   echo "hosts namespace with the kernel's own echo answers switched off. Each probe case"
   echo "runs on the ping socket and on the raw socket. The window scenarios run the"
   echo "program's window in a driver process in the lab under a time limit (60 s), so a"

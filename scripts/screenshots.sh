@@ -22,7 +22,8 @@ for tool in Xvfb xdotool ip unshare g++ pkg-config; do
 done
 
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+windows_build=$(scripts/windows-build-dir.sh)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELNOR_WINDOWS_BUILD_DIR="$windows_build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target pelnor >/dev/null
 pelnor=$(realpath "$build/ui/pelnor")
 
@@ -119,9 +120,9 @@ ip netns exec "$lab" unshare --mount --uts env WORK="$work" OUT="$out" PELNOR="$
   DISPLAY_NUMBER="$display" bash "$work/inside.sh"
 
 # The Windows program under wine, from the windows preset, in a lab of the
-# tests' own (tests/lab), with the window test driver clicking.
+# tests' own (testbed/lab.h), with the window test driver clicking.
 windows_test=$build/tests/ui/ui_win32_window_lab_test
-if [ -x build-windows/ui/win32/pelnor.exe ] && [ -x build-windows/tests/windows/window_driver.exe ]; then
+if [ -x "$windows_build/ui/win32/pelnor.exe" ] && [ -x "$windows_build/tests/windows/window_driver.exe" ]; then
   cmake --build "$build" -j "$(nproc)" --target ui_win32_window_lab_test >/dev/null
   PELNOR_DRIVER_FILTER=Lab.Shots PELNOR_SHOTS="Z:${work//\//\\}" "$windows_test" \
     --gtest_filter='*WindowUnderWine*Lab' >"$work/windows.log" 2>&1 ||

@@ -12,14 +12,16 @@ cd "$(dirname "$0")/.."
 owner=$(stat -c %u:%g .)
 if [ "$(id -u)" -eq 0 ] && [ "${owner%:*}" -ne 0 ] && [ -z "${PELNOR_OWN_BUILDS:-}" ]; then
   builds=~root/.cache/pelnor$PWD
-  for dir in build build-asan build-windows; do
+  dirs="build build-asan $(realpath -m --relative-to=. "$(scripts/windows-build-dir.sh)")"
+  for dir in $dirs; do
     mkdir -p "$builds/$dir"
     [ -e "$dir" ] || install -d -o "${owner%:*}" -g "${owner#*:}" "$dir"
   done
   echo "as root in a checkout of user ${owner%:*}: builds in $builds"
   # shellcheck disable=SC2016 # expanded by the inner shell
-  exec env PELNOR_OWN_BUILDS="$builds" unshare --mount --propagation private -- bash -c '
-    for dir in build build-asan build-windows; do
+  exec env PELNOR_OWN_BUILDS="$builds" PELNOR_BUILD_DIRS="$dirs" \
+    unshare --mount --propagation private -- bash -c '
+    for dir in $PELNOR_BUILD_DIRS; do
       mount --bind "$PELNOR_OWN_BUILDS/$dir" "$dir"
     done
     exec "$0" "$@"' "$PWD/scripts/test.sh" "$@"
@@ -49,9 +51,10 @@ done
 status=0
 reports=()
 if [ ${#windows[@]} -gt 0 ]; then
+  windows_build=$(scripts/windows-build-dir.sh)
   # One start makes the prefix, so that the tests do not race to create it.
-  if why=$(scripts/wine-run.sh build-windows/wine-prefix wineboot --init 2>&1); then
-    reports+=("$PWD/build-windows/Testing/results.xml")
+  if why=$(scripts/wine-run.sh "$windows_build/wine-prefix" wineboot --init 2>&1); then
+    reports+=("$windows_build/Testing/results.xml")
     ctest --preset windows -j "$(nproc)" --output-junit "${reports[-1]}" "$@" || status=$?
   else
     echo "SKIPPED: the Windows tests: wine cannot run here: $why"

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "core/event_pump.h"
+#include "ui/layout/version.h"
 #include "ui/qt/from_layout.h"
 
 using namespace pelnor;
@@ -131,8 +132,10 @@ class AboutWindowTest : public QObject {
 
     void helpText() {
         const char* const lines[] = {"程序名称：Pelnor",
-                                     "版本：v0.1.3",
-                                     "完成时间：2010年11月1日",
+                                     "版本：v" PELNOR_VERSION,
+                                     "完成时间：" PELNOR_RELEASE_YEAR
+                                     "年" PELNOR_RELEASE_MONTH_NUMBER "月" PELNOR_RELEASE_DAY_NUMBER
+                                     "日",
                                      "功能：查看局域网中哪些主机在线。",
                                      "",
                                      "",

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QTest>
 
+#include "ui/layout/version.h"
+
 using namespace pelnor;
 
 namespace {
@@ -122,7 +124,7 @@ class ArtworkTest : public QObject {
     }
 
     void etchedLabel() {
-        EtchedLabel label(QStringLiteral("外部版本:v0.1.3"));
+        EtchedLabel label(QStringLiteral("外部版本:v" PELNOR_VERSION));
         QFont font = label.font();
         font.setStyleStrategy(QFont::NoAntialias);  // pure black and white pixels to compare
         label.setFont(font);

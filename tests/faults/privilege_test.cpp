@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/fakes/said.h"
+#include "testbed/lab.h"
+#include "testbed/said.h"
 #include "tests/faults/driver_report.h"
-#include "tests/lab/lab.h"
 
 namespace pelnor::faults {
 namespace {

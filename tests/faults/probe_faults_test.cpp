@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "probe/echo_probe.h"
+#include "testbed/hostile_lab.h"
 #include "tests/faults/driver_report.h"
-#include "tests/faults/hostile_lab.h"
 
 namespace pelnor::faults {
 namespace {

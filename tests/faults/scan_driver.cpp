@@ -28,8 +28,8 @@
 #include "core/text_codec.h"
 #include "probe/echo_probe.h"
 #include "scan/scan.h"
-#include "ui/headless/headless_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "testbed/headless_window.h"
+#include "ui/qt/qt_event_loop.h"
 
 namespace {
 

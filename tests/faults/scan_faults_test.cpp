@@ -15,10 +15,10 @@
 #include "core/text_codec.h"
 #include "probe/echo_probe.h"
 #include "scan/scan.h"
-#include "tests/fakes/said.h"
-#include "tests/faults/hostile_lab.h"
-#include "ui/headless/headless_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "testbed/headless_window.h"
+#include "testbed/hostile_lab.h"
+#include "testbed/said.h"
+#include "ui/qt/qt_event_loop.h"
 
 namespace pelnor::faults {
 namespace {

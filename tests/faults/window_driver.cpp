@@ -22,7 +22,7 @@
 #include "probe/echo_probe.h"
 #include "scan/scan.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "ui/qt/qt_event_loop.h"
 #include "ui/qt/start_program.h"
 
 namespace {
@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
                 window.close();
             };
             // The About window's own loop runs nested in the sweep's pump.
-            const auto openAbout = [&window] { window.Named<QAbstractButton>("帮助")->click(); };
+            const auto openAbout = [&window] {
+                window.Named<QAbstractButton>(pelnor::layout::HelpButton)->click();
+            };
 
             if (scenario == "close-sweep") {
                 echo.actionAfter = 2;

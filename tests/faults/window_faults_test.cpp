@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/said.h"
+#include "testbed/lab.h"
+#include "testbed/said.h"
 #include "tests/faults/driver_report.h"
-#include "tests/lab/lab.h"
 
 namespace pelnor::faults {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/values.h"
-#include "scan/control_rules.h"
+#include "ui/layout/control_rules.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "core/text_codec.h"
 #include "probe/echo_probe.h"
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
 
 namespace pelnor {
 namespace {

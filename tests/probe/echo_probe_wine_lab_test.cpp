@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "core/text_codec.h"
-#include "tests/lab/lab.h"
-#include "tests/lab/wine_lab.h"
+#include "testbed/lab.h"
+#include "testbed/wine_lab.h"
 
 namespace pelnor {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "probe/name_lookup.h"
 #include "probe/name_lookup_runner.h"
-#include "tests/lab/lab.h"
-#include "tests/lab/name_responders.h"
+#include "testbed/lab.h"
+#include "testbed/name_responders.h"
 
 namespace pelnor {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "probe/echo_probe.h"
 #include "probe/neighbours.h"
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
 
 namespace pelnor {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/headless/headless_window.h"
+#include "testbed/headless_window.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
 #include "scan/scan_ports.h"
-#include "tests/fakes/fake_ports.h"
-#include "ui/headless/headless_window.h"
+#include "testbed/fake_ports.h"
+#include "testbed/headless_window.h"
 
 namespace pelnor::testing {
 

@@ -8,10 +8,10 @@
 
 #include "core/text_codec.h"
 #include "scan/scan.h"
-#include "tests/fakes/said.h"
-#include "tests/lab/lab.h"
-#include "ui/headless/headless_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "testbed/headless_window.h"
+#include "testbed/lab.h"
+#include "testbed/said.h"
+#include "ui/qt/qt_event_loop.h"
 
 namespace pelnor {
 namespace {

@@ -23,7 +23,7 @@
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "ui/qt/qt_event_loop.h"
 #include "ui/qt/start_program.h"
 
 namespace {

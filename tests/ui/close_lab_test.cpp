@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/fakes/said.h"
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
+#include "testbed/said.h"
 
 namespace pelnor {
 namespace {

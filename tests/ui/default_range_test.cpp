@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/text_codec.h"
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
 
 namespace pelnor {
 namespace {

@@ -12,14 +12,15 @@
 #ifndef Q_MOC_RUN
 #include "core/text_codec.h"
 #include "scan/scan.h"
-#include "tests/fakes/fake_ports.h"
-#include "tests/fakes/said.h"
-#include "tests/lab/lab.h"
+#include "testbed/fake_ports.h"
+#include "testbed/lab.h"
+#include "testbed/said.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "ui/qt/progress_box.h"
+#include "ui/qt/qt_event_loop.h"
 #endif
 
 using namespace pelnor;

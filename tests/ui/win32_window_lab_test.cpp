@@ -25,8 +25,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/lab/lab.h"
-#include "tests/lab/wine_lab.h"
+#include "testbed/lab.h"
+#include "testbed/wine_lab.h"
 
 namespace pelnor {
 namespace {

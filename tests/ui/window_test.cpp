@@ -24,9 +24,9 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
-#include "tests/fakes/fake_ports.h"
-#include "tests/fakes/paste_cases.h"
-#include "tests/fakes/said.h"
+#include "testbed/fake_ports.h"
+#include "testbed/paste_cases.h"
+#include "testbed/said.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"
@@ -34,7 +34,8 @@
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "ui/qt/progress_box.h"
+#include "ui/qt/qt_event_loop.h"
 #endif
 
 using namespace pelnor;
@@ -302,7 +303,7 @@ class WindowTest : public QObject {
             QVERIFY(!button->isDefault());
             QVERIFY(!button->autoDefault());
         }
-        QCOMPARE(W().Named<QAbstractButton>("帮助")->focusPolicy() & Qt::TabFocus, 0);
+        QCOMPARE(W().Named<QAbstractButton>(layout::HelpButton)->focusPolicy() & Qt::TabFocus, 0);
     }
 
     void controlSettings() {
@@ -329,7 +330,7 @@ class WindowTest : public QObject {
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->frameShadow(), QFrame::Sunken);
         // The creation handler gave the help button its picture and switched
         // the skin on with scheme 1.
-        auto* help = qobject_cast<PictureButton*>(W().Named<QAbstractButton>("帮助"));
+        auto* help = qobject_cast<PictureButton*>(W().Named<QAbstractButton>(layout::HelpButton));
         QVERIFY(help != nullptr);
         QCOMPARE(help->picture().toImage(), HelpButtonPicture().toImage());
         const QImage search = W().WidgetOf<QPushButton>(Control::搜索)->grab().toImage();
@@ -833,7 +834,7 @@ class WindowTest : public QObject {
         // The About window opens modally; the main window waits disabled.
         bool mainDisabled = false;
         AboutWatcher watcher([&](QWidget*) { mainDisabled = !W().isEnabled(); });
-        QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
+        QTest::mouseClick(W().Named<QAbstractButton>(layout::HelpButton), Qt::LeftButton);
         QCOMPARE(watcher.opened, 1);
         QVERIFY(mainDisabled);
         QVERIFY(W().isEnabled());
@@ -849,7 +850,7 @@ class WindowTest : public QObject {
         W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
         echo_.During(2, [this] {
             QTimer::singleShot(0, this, [this] {
-                QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
+                QTest::mouseClick(W().Named<QAbstractButton>(layout::HelpButton), Qt::LeftButton);
             });
         });
         std::size_t probesAtOpen = 0;
@@ -892,7 +893,7 @@ class WindowTest : public QObject {
         focus->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), focus);
         AboutWatcher watcher([](QWidget*) {});
-        W().Named<PictureButton>("帮助")->click();
+        W().Named<PictureButton>(layout::HelpButton)->click();
         QCOMPARE(watcher.opened, 1);
         W().activateWindow();
         QTRY_COMPARE(QApplication::focusWidget(), focus);
@@ -922,7 +923,7 @@ class WindowTest : public QObject {
             QTRY_COMPARE(QApplication::activeWindow(), about);
             aboutInFront = true;
         });
-        W().Named<PictureButton>("帮助")->click();
+        W().Named<PictureButton>(layout::HelpButton)->click();
         QCOMPARE(watcher.opened, 1);
         QVERIFY(!accepted);
         QVERIFY(aboutInFront);
@@ -966,7 +967,7 @@ class WindowTest : public QObject {
             return;
         }
         AboutWatcher watcher(check);
-        QTest::mouseClick(W().Named<QAbstractButton>("帮助"), Qt::LeftButton);
+        QTest::mouseClick(W().Named<QAbstractButton>(layout::HelpButton), Qt::LeftButton);
         QCOMPARE(watcher.opened, 1);
     }
 
@@ -1011,7 +1012,7 @@ class WindowTest : public QObject {
 
     void controlsOutliveTheWindow() {
         auto* doomed = new MainWindow(echo_, addresses_, QtEventPort());
-        QtWindowControls controls(doomed);
+        QtWindowControls controls(doomed, doomed->Widgets(), doomed->Frames());
         controls.WriteText(Control::在线主机数, "x");
         QCOMPARE(controls.ReadText(Control::在线主机数), Text("x"));
         delete doomed;

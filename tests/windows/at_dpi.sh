@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Runs a Windows test program under wine in a prefix with the window tests'
-# fonts (prepare_prefix.sh) and the screen at DPI dots per inch, then ends
-# every process of the prefix. Run it on a screen and a session bus of its
-# own (xvfb-run, dbus-run-session). Usage: at_dpi.sh PREFIX DPI PROGRAM [arguments...]
+# fonts (testbed/prepare_prefix.sh) and the screen at DPI dots per inch, then
+# ends every process of the prefix. Run it on a screen and a session bus of
+# its own (xvfb-run, dbus-run-session). Usage: at_dpi.sh PREFIX DPI PROGRAM [arguments...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-run=$here/../../scripts/wine-run.sh
+root=$here/../..
+run=$root/scripts/wine-run.sh
 prefix=$1
 dpi=$2
 shift 2
 
 end() { WINEPREFIX=$(cd "$prefix" && pwd) wineserver -k 2>/dev/null || true; }
 trap end EXIT
-"$here/prepare_prefix.sh" "$prefix" >/dev/null 2>&1
+"$root/testbed/prepare_prefix.sh" "$prefix" >/dev/null 2>&1
 "$run" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
   >/dev/null 2>&1
 PELNOR_DPI=$dpi "$run" "$prefix" "$@"

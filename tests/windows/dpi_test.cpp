@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/text_codec_windows.h"
 #include "scan/scan.h"
-#include "tests/fakes/fake_ports.h"
+#include "testbed/fake_ports.h"
 #include "ui/layout/layout.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/resources.h"
@@ -41,13 +42,6 @@ double Scale() {
 // The layout's length at this dpi, exactly, before any rounding.
 double Times(int pixels) {
     return pixels * Scale();
-}
-
-std::wstring TextOf(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return text;
 }
 
 // The text's size in the control's font; its width up to the last drawn
@@ -221,7 +215,7 @@ TEST_F(AtScreenDpi, CaptionsFitTheirControls) {
                     continue;
             }
             const HWND control = shown.Control(i);
-            std::wstring caption = TextOf(control);
+            std::wstring caption = WindowText(control);
             if (spec.kind == Kind::PushButton) {
                 std::erase(caption, L'&');  // drawn as an underline
             }
@@ -247,7 +241,7 @@ TEST_F(AtScreenDpi, ThreeDigitsShowInEveryAddressField) {
         const std::vector<HWND> fields = FieldsOf(box);
         ASSERT_EQ(fields.size(), 4u);
         for (const HWND field : fields) {
-            ASSERT_EQ(TextOf(field), L"255");
+            ASSERT_EQ(WindowText(field), L"255");
             RECT client;
             GetClientRect(field, &client);
             const auto margins = static_cast<DWORD>(SendMessageW(field, EM_GETMARGINS, 0, 0));
@@ -278,7 +272,7 @@ TEST_F(AtScreenDpi, EveryFontIsTheChineseOne) {
                     GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(part, WM_GETFONT, 0, 0)),
                                sizeof font, &font),
                     0);
-                EXPECT_EQ(std::wstring(font.lfFaceName), Wide("宋体"));
+                EXPECT_EQ(std::wstring(font.lfFaceName), Utf8ToWide("宋体"));
                 EXPECT_EQ(font.lfCharSet, GB2312_CHARSET);
                 // A field's may be smaller, so that three digits fit.
                 if (spec.kind == Kind::AddressBox) {

@@ -26,8 +26,8 @@
 #include "probe/echo_probe.h"
 #include "probe/local_addresses.h"
 #include "scan/scan.h"
-#include "ui/headless/headless_window.h"
-#include "ui/win32/win32_event_port.h"
+#include "testbed/headless_window.h"
+#include "ui/win32/message_queue.h"
 
 namespace pelnor {
 namespace {

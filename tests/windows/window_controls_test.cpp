@@ -12,8 +12,9 @@
 #include <string>
 
 #include "core/text_codec.h"
+#include "core/text_codec_windows.h"
 #include "scan/scan.h"
-#include "tests/fakes/fake_ports.h"
+#include "testbed/fake_ports.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor::win32 {
@@ -23,10 +24,7 @@ HWND Named(HWND window, std::string_view name) {
     struct Search {
         std::wstring name;
         HWND found = nullptr;
-    } search{std::wstring(name.size(), L'\0')};
-    search.name.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
-                            search.name.data(), static_cast<int>(search.name.size()))));
+    } search{Utf8ToWide(name)};
     EnumChildWindows(
         window,
         [](HWND child, LPARAM data) {

@@ -1,7 +1,7 @@
 // The window tests of pelnor.exe: each test starts the real program and reads
-// and works its windows from this process through the Win32 API only. Clicks
-// are posted, not sent, so that a sweep or the modal loop of the About window
-// never blocks the driver; reads are sent and wait at most for one probe.
+// and works its windows from this process (driven_program.h). The same
+// program also takes the documentation's pictures (window_shots.cpp) and times
+// the benchmark's sweeps (window_bench.cpp).
 //
 // The Linux side (tests/ui/win32_window_lab_test.cpp) runs it under wine on
 // Xvfb inside the lab's scan namespace. It says "ready", then waits for "go"
@@ -13,341 +13,26 @@
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <iphlpapi.h>
 #include <oleacc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "tests/fakes/paste_cases.h"
-#include "ui/layout/layout.h"
+#include "testbed/paste_cases.h"
+#include "tests/windows/driven_program.h"
 
 namespace pelnor {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using layout::ControlSpec;
 using layout::Kind;
-
-std::wstring W(std::string_view utf8) {
-    std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-    return wide;
-}
-
-std::string U(std::wstring_view wide) {
-    std::string utf8(wide.size() * 3, '\0');
-    utf8.resize(static_cast<std::size_t>(
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                            static_cast<int>(utf8.size()), nullptr, nullptr)));
-    return utf8;
-}
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-std::string LabHost(int lastPart) {
-    return Env("PELNOR_LAB_NETWORK") + "." + std::to_string(lastPart);
-}
-
-int LabAnswering() {
-    return std::atoi(Env("PELNOR_LAB_ANSWERING").c_str());
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, 10000, &result);
-    return static_cast<LRESULT>(result);
-}
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    Send(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, static_cast<int>(std::size(name)));
-    return name;
-}
-
-std::string NameOf(HWND window) {
-    const auto atom =
-        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(window, L"PelnorName")));
-    wchar_t name[64] = {};
-    if (atom == 0 || GlobalGetAtomNameW(atom, name, static_cast<int>(std::size(name))) == 0) {
-        return {};
-    }
-    return U(name);
-}
-
-// Memory inside the program, for the messages whose arguments point.
-class Remote {
-  public:
-    Remote(HANDLE process, std::size_t size)
-        : process_(process),
-          at_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
-    ~Remote() { VirtualFreeEx(process_, at_, 0, MEM_RELEASE); }
-    Remote(const Remote&) = delete;
-    Remote& operator=(const Remote&) = delete;
-
-    char* At(std::size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
-    LPARAM Param() const { return reinterpret_cast<LPARAM>(at_); }
-    void Write(const void* data, std::size_t size, std::size_t offset = 0) const {
-        WriteProcessMemory(process_, At(offset), data, size, nullptr);
-    }
-    void Read(void* data, std::size_t size, std::size_t offset = 0) const {
-        ReadProcessMemory(process_, At(offset), data, size, nullptr);
-    }
-
-  private:
-    HANDLE process_;
-    void* at_;
-};
-
-// One start of pelnor.exe and its main window.
-class Program {
-  public:
-    Program() {
-        std::wstring command = L"\"" + W(Env("PELNOR_PROGRAM")) + L"\"";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                            &startup, &process_)) {
-            return;
-        }
-        WaitFor([&] { return (main_ = FindOwn(L"Tavrix")) != nullptr && IsWindowVisible(main_); },
-                60000);
-        EnumChildWindows(
-            main_,
-            [](HWND child, LPARAM self) {
-                reinterpret_cast<Program*>(self)->children_.push_back(child);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(this));
-    }
-    ~Program() {
-        if (process_.hProcess != nullptr) {
-            if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-                TerminateProcess(process_.hProcess, 3);
-            }
-            CloseHandle(process_.hThread);
-            CloseHandle(process_.hProcess);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    HWND Main() const { return main_; }
-    // For a failure message: whether the program still runs, or how it ended.
-    std::string State() const {
-        DWORD code = 0;
-        if (process_.hProcess == nullptr || !GetExitCodeProcess(process_.hProcess, &code)) {
-            return "not started";
-        }
-        return code == STILL_ACTIVE ? "running" : "ended with " + std::to_string(code);
-    }
-    HANDLE Process() const { return process_.hProcess; }
-
-    // The program's top-level window of that class, or null.
-    HWND FindOwn(const wchar_t* className) const {
-        for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window != nullptr;
-             window = FindWindowExW(nullptr, window, className, nullptr)) {
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == process_.dwProcessId) {
-                return window;
-            }
-        }
-        return nullptr;
-    }
-
-    HWND Control(std::string_view name) const {
-        for (HWND child : children_) {
-            if (NameOf(child) == name) {
-                return child;
-            }
-        }
-        return nullptr;
-    }
-    HWND Control(pelnor::Control control) const { return Control(pelnor::NameOf(control)); }
-
-    std::string Status() const { return U(TextOf(Control(Control::在线主机数))); }
-    // A click of Search or Ping first blanks the status line, so that the
-    // next summary is told from the last one.
-    void Click(pelnor::Control control) const {
-        if (control == Control::搜索 || control == Control::Ping) {
-            Send(Control(Control::在线主机数), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-        }
-        PostMessageW(Control(control), BM_CLICK, 0, 0);
-    }
-    void SetText(pelnor::Control control, std::string_view text) const {
-        const std::wstring wide = W(text);
-        Send(Control(control), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-    }
-    void SetRange(int first, int last) const {
-        const auto address = [](int lastPart) {
-            unsigned parts[3] = {};
-            std::sscanf(Env("PELNOR_LAB_NETWORK").c_str(), "%u.%u.%u", &parts[0], &parts[1],
-                        &parts[2]);
-            return static_cast<LPARAM>(MAKEIPADDRESS(parts[0], parts[1], parts[2], lastPart));
-        };
-        Send(Control(Control::起始地址), IPM_SETADDRESS, 0, address(first));
-        Send(Control(Control::终止地址), IPM_SETADDRESS, 0, address(last));
-    }
-    void SetChecked(bool checked) const {
-        Send(Control(Control::显示在线主机), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED);
-    }
-
-    std::string Address(pelnor::Control box) const {
-        Remote memory(Process(), sizeof(DWORD));
-        if (Send(Control(box), IPM_GETADDRESS, 0, memory.Param()) == 0) {
-            return "";
-        }
-        DWORD value = 0;
-        memory.Read(&value, sizeof value);
-        return std::to_string(FIRST_IPADDRESS(value)) + "." +
-               std::to_string(SECOND_IPADDRESS(value)) + "." +
-               std::to_string(THIRD_IPADDRESS(value)) + "." +
-               std::to_string(FOURTH_IPADDRESS(value));
-    }
-
-    int Rows() const { return static_cast<int>(Send(Control(Control::列表), LVM_GETITEMCOUNT)); }
-    std::string Cell(int row, int column) const {
-        Remote memory(Process(), sizeof(LVITEMW) + 512);
-        LVITEMW item{};
-        item.iSubItem = column;
-        item.pszText = reinterpret_cast<LPWSTR>(memory.At(sizeof(LVITEMW)));
-        item.cchTextMax = 256;
-        memory.Write(&item, sizeof item);
-        Send(Control(Control::列表), LVM_GETITEMTEXTW, static_cast<WPARAM>(row), memory.Param());
-        wchar_t text[256] = {};
-        memory.Read(text, sizeof text - sizeof(wchar_t), sizeof(LVITEMW));
-        return U(text);
-    }
-    int Icon(int row) const {
-        Remote memory(Process(), sizeof(LVITEMW));
-        LVITEMW item{};
-        item.mask = LVIF_IMAGE;
-        item.iItem = row;
-        memory.Write(&item, sizeof item);
-        Send(Control(Control::列表), LVM_GETITEMW, 0, memory.Param());
-        memory.Read(&item, sizeof item);
-        return item.iImage;
-    }
-
-    // Ends with the summary of a sweep or a ping series.
-    bool WaitForSummary(std::string_view first, int timeoutMs = 30000) const {
-        return WaitFor([&] { return Status().starts_with(first); }, timeoutMs);
-    }
-
-    // Posts the close, waits for the end; the exit code, or -1.
-    int CloseAndWait(int timeoutMs = 10000) const {
-        PostMessageW(main_, WM_CLOSE, 0, 0);
-        if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeoutMs)) !=
-            WAIT_OBJECT_0) {
-            return -1;
-        }
-        DWORD code = 0;
-        GetExitCodeProcess(process_.hProcess, &code);
-        return static_cast<int>(code);
-    }
-
-    // The control that has the focus in the program, by name ("" for none
-    // of the described ones).
-    std::string Focus() const {
-        GUITHREADINFO info{};
-        info.cbSize = sizeof info;
-        GetGUIThreadInfo(process_.dwThreadId, &info);
-        for (HWND at = info.hwndFocus; at != nullptr; at = GetParent(at)) {
-            if (const std::string name = NameOf(at); !name.empty()) {
-                return name;
-            }
-        }
-        return "";
-    }
-
-  private:
-    PROCESS_INFORMATION process_{};
-    HWND main_ = nullptr;
-    std::vector<HWND> children_;
-};
-
-// Real key presses to the foreground window, which the program's own
-// keyboard handling sees as the user's.
-void Keys(std::initializer_list<WORD> held, WORD key) {
-    std::vector<INPUT> inputs;
-    const auto add = [&](WORD virtualKey, bool up) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = virtualKey;
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        inputs.push_back(input);
-    };
-    for (WORD modifier : held) {
-        add(modifier, false);
-    }
-    add(key, false);
-    add(key, true);
-    for (auto at = std::rbegin(held); at != std::rend(held); ++at) {
-        add(*at, true);
-    }
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-}
-
-class Window : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        program_ = std::make_unique<Program>();
-        ASSERT_NE(program_->Main(), nullptr)
-            << "pelnor.exe opened no window: " << program_->State();
-    }
-    void TearDown() override {
-        if (program_->Main() != nullptr && IsWindow(program_->Main())) {
-            EXPECT_EQ(program_->CloseAndWait(), 0);
-        }
-    }
-    // The program in front, for real key presses.
-    void Foreground() const {
-        SetForegroundWindow(program_->Main());
-        WaitFor([&] { return GetForegroundWindow() == program_->Main(); }, 3000);
-        // The program gives the focus out when it sees the activation.
-        WaitFor([&] { return !program_->Focus().empty(); }, 3000);
-    }
-    // Keys are handled on the program's own time: a check waits for it.
-    bool FocusBecomes(std::string_view name) const {
-        return WaitFor([&] { return P().Focus() == name; }, 3000);
-    }
-    const Program& P() const { return *program_; }
-
-    std::unique_ptr<Program> program_;
-};
 
 COLORREF ScreenPixel(int x, int y) {
     const HDC screen = GetDC(nullptr);
@@ -484,7 +169,7 @@ TEST_F(Window, MainWindowFrameClientAreaAndPlace) {
 // The program file's own resources: the icons, the version from the build
 // and the manifest.
 TEST(Resources, IconsVersionAndManifest) {
-    const HMODULE file = LoadLibraryExW(W(Env("PELNOR_PROGRAM")).c_str(), nullptr,
+    const HMODULE file = LoadLibraryExW(Utf8ToWide(Env("PELNOR_PROGRAM")).c_str(), nullptr,
                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(file, nullptr);
     const auto icon = [&](int id, int size) {
@@ -713,7 +398,7 @@ TEST_F(Window, CaptionsFit) {
         LOGFONTW description{};
         description.lfHeight = -font.pixelHeight;
         description.lfCharSet = GB2312_CHARSET;
-        const std::wstring face = W(font.face);
+        const std::wstring face = Utf8ToWide(font.face);
         std::wcsncpy(description.lfFaceName, face.c_str(), LF_FACESIZE - 1);
         const HFONT made = CreateFontIndirectW(&description);
         const HGDIOBJ old = SelectObject(dc, made);
@@ -827,7 +512,7 @@ TEST_F(Window, PastingIntoAnAddressBox) {
             const HWND field = fields[static_cast<std::size_t>(row.field)];
             Send(box, IPM_SETFOCUS, static_cast<WPARAM>(row.field));
             Send(field, EM_SETSEL, 0, -1);
-            PutOnClipboard(W(row.pasted));
+            PutOnClipboard(Utf8ToWide(row.pasted));
             if (byKey) {
                 Keys({VK_CONTROL}, 'V');
             } else {
@@ -849,7 +534,7 @@ TEST_F(Window, KeysThatDoNothing) {
         Keys({}, key);
         EXPECT_TRUE(IsWindowVisible(P().Main())) << key;
         EXPECT_EQ(P().Focus(), pelnor::NameOf(Control::终止地址)) << key;
-        EXPECT_EQ(P().FindOwn(L"TavrixHelp"), nullptr) << key;
+        EXPECT_EQ(P().FindOwn(Program::AboutClass().c_str()), nullptr) << key;
     }
 }
 
@@ -858,9 +543,8 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
     Keys({}, VK_TAB);
     ASSERT_TRUE(FocusBecomes(pelnor::NameOf(Control::终止地址)));
     const std::string focus = P().Focus();
-    PostMessageW(P().Control("帮助"), BM_CLICK, 0, 0);
-    HWND about = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (about = P().FindOwn(L"TavrixHelp")) != nullptr; }, 5000));
+    HWND about = P().OpenAbout();
+    ASSERT_NE(about, nullptr);
     EXPECT_EQ(U(TextOf(about)), std::string(layout::AboutWindow.title));
     EXPECT_TRUE(GetWindowLongW(about, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
     EXPECT_FALSE(GetWindowLongW(about, GWL_STYLE) &
@@ -925,8 +609,8 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
     EXPECT_TRUE(WaitFor([&] { return P().Focus() == focus; }, 3000)) << P().Focus();
 
     // Opened again, it is new, and Alt+F4 closes it.
-    PostMessageW(P().Control("帮助"), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return (about = P().FindOwn(L"TavrixHelp")) != nullptr; }, 5000));
+    about = P().OpenAbout();
+    ASSERT_NE(about, nullptr);
     WaitFor([&] { return GetForegroundWindow() == about; }, 3000);
     Keys({VK_MENU}, VK_F4);
     EXPECT_TRUE(WaitFor([&] { return !IsWindow(about); }, 3000));
@@ -1005,14 +689,6 @@ TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
         EXPECT_NE(LeftEdge(P().Control(Control::搜索)), RGB(frame.red, frame.green, frame.blue));
     }
 }
-
-// The sweeps and series below send their requests inside the lab only.
-class Lab : public Window {};
-
-// The first four characters, which both summaries of a finished (of a
-// stopped) sweep begin with.
-const std::string Done(texts::DoneAnswering.substr(0, 12));
-const std::string Stopped(texts::StoppedAnswering.substr(0, 12));
 
 std::string Summary(std::string_view before, int count) {
     return std::string(before) + std::to_string(count) + std::string(texts::FullStop);
@@ -1115,9 +791,8 @@ TEST_F(Lab, AboutDuringASweepHoldsIt) {
     P().SetRange(LabAnswering() + 1, LabAnswering() + 30);
     P().Click(Control::搜索);
     ASSERT_TRUE(WaitFor([&] { return P().Rows() >= 2; }, 10000));
-    PostMessageW(P().Control("帮助"), BM_CLICK, 0, 0);
-    HWND about = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (about = P().FindOwn(L"TavrixHelp")) != nullptr; }, 5000));
+    HWND about = P().OpenAbout();
+    ASSERT_NE(about, nullptr);
     // At most the probe that was under way when the click came still ends.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const int held = P().Rows();
@@ -1187,8 +862,7 @@ TEST_F(Lab, ClosedWhileSendingSendsNothingMore) {
         program.Click(row.button);
         ASSERT_TRUE(WaitFor([&] { return EchoRequestsSent() > before; }, 10000));
         if (row.throughAbout) {
-            PostMessageW(program.Control("帮助"), BM_CLICK, 0, 0);
-            ASSERT_TRUE(WaitFor([&] { return program.FindOwn(L"TavrixHelp") != nullptr; }, 5000));
+            ASSERT_NE(program.OpenAbout(), nullptr);
             ASSERT_TRUE(WaitFor([&] { return !IsWindowEnabled(program.Main()); }, 3000));
         }
         const unsigned long long sent = EchoRequestsSent();
@@ -1216,133 +890,6 @@ TEST_F(Lab, ChineseHostNameAnswersAPingSeries) {
         EXPECT_TRUE(P().Status().starts_with(std::string(texts::DoneBefore) + "3" +
                                              std::string(texts::DoneAverage)))
             << P().Status();
-    }
-}
-
-// The screen's pixels inside the rectangle, as a 24-bit BMP file.
-bool SaveScreen(const RECT& area, const std::string& path) {
-    const int width = area.right - area.left;
-    const int height = area.bottom - area.top;
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    const DWORD rowBytes = static_cast<DWORD>((width * 3 + 3) & ~3);
-    header.biSizeImage = rowBytes * static_cast<DWORD>(height);
-    const HDC screen = GetDC(nullptr);
-    const HDC copy = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    const HBITMAP picture = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
-                                             DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ old = SelectObject(copy, picture);
-    BitBlt(copy, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
-    GdiFlush();
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = file.bfOffBits + header.biSizeImage;
-    FILE* out = std::fopen(path.c_str(), "wb");
-    const bool written = out != nullptr && std::fwrite(&file, sizeof file, 1, out) == 1 &&
-                         std::fwrite(&header, sizeof header, 1, out) == 1 &&
-                         std::fwrite(bits, header.biSizeImage, 1, out) == 1;
-    if (out != nullptr) {
-        std::fclose(out);
-    }
-    SelectObject(copy, old);
-    DeleteObject(picture);
-    DeleteDC(copy);
-    ReleaseDC(nullptr, screen);
-    return written;
-}
-
-// Pictures for the documentation, taken only when PELNOR_SHOTS names the
-// folder (scripts/screenshots.sh): after start-up, after a sweep, with About.
-TEST_F(Lab, Shots) {
-    const std::string folder = Env("PELNOR_SHOTS");
-    if (folder.empty()) {
-        GTEST_SKIP() << "PELNOR_SHOTS names no folder";
-    }
-    RECT main;
-    GetWindowRect(P().Main(), &main);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(SaveScreen(main, folder + "\\startup.bmp"));
-    P().SetText(Control::延迟, "100");
-    P().SetChecked(false);
-    P().SetRange(1, 12);
-    P().Click(Control::搜索);
-    ASSERT_TRUE(P().WaitForSummary(Done)) << P().Status();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(SaveScreen(main, folder + "\\sweep.bmp"));
-    PostMessageW(P().Control("帮助"), BM_CLICK, 0, 0);
-    HWND about = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (about = P().FindOwn(L"TavrixHelp")) != nullptr; }, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    RECT both;
-    GetWindowRect(about, &both);
-    UnionRect(&both, &both, &main);
-    EXPECT_TRUE(SaveScreen(both, folder + "\\about.bmp"));
-    PostMessageW(about, WM_CLOSE, 0, 0);
-}
-
-// For bench/ only (no test runs it): each sweep of PELNOR_BENCH_SWEEPS
-// ("NETWORK DELAY TIMES", ';' between sweeps) over NETWORK.1 to .255, timed
-// from the click of Search until Search is enabled again. The button's state
-// is read every 10 ms from wine's server, not from the program: a message to
-// the program every few milliseconds slows the sweep it measures (a status
-// read every 2 ms made it slower under wine 8). Prints
-// "sweep NETWORK MS ROWS ANSWERED" for each.
-class Bench : public Window {
-  protected:
-    void SetUp() override {
-        if (Env("PELNOR_BENCH_SWEEPS").empty()) {
-            GTEST_SKIP() << "PELNOR_BENCH_SWEEPS names no sweep";
-        }
-        Window::SetUp();
-    }
-};
-
-TEST_F(Bench, Sweeps) {
-    std::istringstream sweeps(Env("PELNOR_BENCH_SWEEPS"));
-    P().SetChecked(false);
-    for (std::string sweep; std::getline(sweeps, sweep, ';');) {
-        unsigned parts[3] = {};
-        int delayMs = 0, times = 0;
-        ASSERT_EQ(std::sscanf(sweep.c_str(), "%u.%u.%u %d %d", &parts[0], &parts[1], &parts[2],
-                              &delayMs, &times),
-                  5)
-            << sweep;
-        const std::string network = sweep.substr(0, sweep.find(' '));
-        Send(P().Control(Control::起始地址), IPM_SETADDRESS, 0,
-             static_cast<LPARAM>(MAKEIPADDRESS(parts[0], parts[1], parts[2], 1)));
-        Send(P().Control(Control::终止地址), IPM_SETADDRESS, 0,
-             static_cast<LPARAM>(MAKEIPADDRESS(parts[0], parts[1], parts[2], 255)));
-        P().SetText(Control::延迟, std::to_string(delayMs));
-        for (int time = 0; time < times; ++time) {
-            const HWND search = P().Control(Control::搜索);
-            P().Click(Control::搜索);
-            const auto start = Clock::now();
-            const auto poll = [&](bool enabled, auto limit) {
-                while (!IsWindowEnabled(search) != !enabled) {
-                    if (Clock::now() - start > limit) {
-                        return false;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                }
-                return true;
-            };
-            ASSERT_TRUE(poll(false, std::chrono::seconds(10))) << "the sweep did not start";
-            ASSERT_TRUE(poll(true, std::chrono::minutes(2))) << P().Status();
-            const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            ASSERT_TRUE(P().Status().starts_with(Done)) << P().Status();
-            int answered = 0;
-            for (int row = 0; row < P().Rows(); ++row) {
-                answered += P().Icon(row) == 0 ? 1 : 0;
-            }
-            std::printf("sweep %s %.3f %d %d\n", network.c_str(), ms, P().Rows(), answered);
-            std::fflush(stdout);
-        }
     }
 }
 

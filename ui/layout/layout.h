@@ -20,6 +20,20 @@
 
 namespace pelnor::layout {
 
+// The host box's design-time content; the lab tests write their own host.
+inline constexpr std::string_view DefaultHost = "www.example.com";
+// The status line's caption as created; the default range replaces it
+// before the window is first shown.
+inline constexpr std::string_view StatusAtCreation = "Tavrix";
+// The main window's class, which other programs find it by.
+inline constexpr std::string_view MainWindowClass = "Tavrix";
+// The host list's row icons and the help button's icon, square, in pixels.
+inline constexpr int HostIconSize = 16;
+inline constexpr int HelpIconSize = 32;
+// The picture button that opens the About window; it has no control of its
+// own in the scan logic, so it goes by its name.
+inline constexpr std::string_view HelpButton = "帮助";
+
 enum class Kind {
     Label,
     AddressBox,  // four fields of 0 to 255 separated by dots
@@ -185,7 +199,7 @@ inline constexpr std::array MainControls = {
     ControlSpec{.control = Control::在线主机数,
                 .parent = "面板",
                 .place = {144, 149, 232, 24},
-                .text = texts::StatusAtCreation,
+                .text = StatusAtCreation,
                 .style = ThinSunkenEdge},
     ControlSpec{.control = Control::进度,
                 .kind = Kind::ProgressBar,
@@ -196,7 +210,7 @@ inline constexpr std::array MainControls = {
                 .kind = Kind::EditBox,
                 .place = {8, 257, 280, 20},
                 .tabOrder = 5,
-                .text = texts::DefaultHost,
+                .text = DefaultHost,
                 .maxLength = 100},
     ControlSpec{.name = "次数信息", .place = {298, 257, 35, 24}, .text = "次数："},
     ControlSpec{.control = Control::连通次数,
@@ -227,14 +241,14 @@ inline constexpr std::array MainControls = {
                 .place = {327, 291, 75, 21},
                 .tabOrder = 9,
                 .text = "停止(&E)"},
-    ControlSpec{.name = "帮助", .kind = Kind::PictureButton, .place = {408, 287, 32, 32}},
+    ControlSpec{.name = HelpButton, .kind = Kind::PictureButton, .place = {408, 287, 32, 32}},
 };
 
 // The classic frame: a 3-pixel border and a 19-pixel title bar.
 inline constexpr WindowSpec MainWindow{
     .name = PELNOR_PROGRAM_NAME,
     .title = PELNOR_PROGRAM_NAME,
-    .className = "Tavrix",
+    .className = MainWindowClass,
     .frame = Frame::Normal,
     .outerWidth = 458,
     .outerHeight = 355,

@@ -4,20 +4,16 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
-#include <QScrollBar>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
 
 #include "core/event_pump.h"
 #include "ui/layout/layout.h"
-#include "ui/qt/artwork.h"
-#include "ui/qt/fonts.h"
-#include "ui/qt/from_layout.h"
+#include "ui/qt/window_builder.h"
 
 namespace pelnor {
 namespace {
@@ -27,40 +23,14 @@ class AboutWindow : public QWidget {
     AboutWindow() : QWidget(nullptr, WindowFlags()) {
         setAttribute(Qt::WA_DeleteOnClose);
         setAttribute(Qt::WA_QuitOnClose, false);
-        const layout::WindowSpec& spec = layout::AboutWindow;
-        setObjectName(FromUtf8(spec.name));
-        setWindowTitle(FromUtf8(spec.title));
-        setWindowIcon(ProgramIcon());
-        setFixedSize(spec.clientWidth, spec.clientHeight);
-        setBackgroundRole(QPalette::Button);
-        setAutoFillBackground(true);
         setFocusPolicy(Qt::NoFocus);
-
-        const layout::ControlSpec& caption = *layout::Find(spec, "标签1");
-        auto* label = new QLabel(FromUtf8(caption.text), this);
-        label->setObjectName(FromUtf8(layout::NameOf(caption)));
-        // read by its caption, as the main window's labels are
-        label->setAccessibleDescription(label->objectName());
-        label->setGeometry(PlaceOf(caption));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-        const layout::ControlSpec& help = *layout::Find(spec, "编辑框1");
-        edit_ = new QPlainTextEdit(this);
-        edit_->setObjectName(FromUtf8(layout::NameOf(help)));
+        BuildWindow(*this, layout::AboutWindow,
+                    [this](const layout::ControlSpec&, QWidget* widget) {
+                        if (auto* text = qobject_cast<QPlainTextEdit*>(widget)) {
+                            edit_ = text;
+                        }
+                    });
         edit_->setAccessibleName(QStringLiteral("帮助信息"));
-        edit_->setGeometry(PlaceOf(help));
-        edit_->setReadOnly(layout::Has(help, layout::ReadOnly));
-        // keyboard selection and the caret stay usable for reading
-        edit_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        edit_->setFont(SimSunFont(help.font.pixelHeight));
-        edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        edit_->setFocusPolicy(Qt::StrongFocus);
-        edit_->setPalette(EditPalette(edit_->palette()));
-        edit_->setPlainText(FromUtf8(help.text));
-        edit_->moveCursor(QTextCursor::Start);
-        edit_->verticalScrollBar()->setValue(0);
         edit_->installEventFilter(this);
         edit_->setFocus();
     }
@@ -159,12 +129,6 @@ class AboutWindow : public QWidget {
 
     static Qt::WindowFlags WindowFlags() {
         return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    }
-
-    static QPalette EditPalette(QPalette palette) {
-        palette.setColor(QPalette::Base, Qt::white);
-        palette.setColor(QPalette::Text, Qt::black);
-        return palette;
     }
 
     void StartMove(QMouseEvent* event) {

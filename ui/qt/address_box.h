@@ -9,7 +9,7 @@
 #include <array>
 
 #include "core/values.h"
-#include "scan/control_rules.h"
+#include "ui/layout/control_rules.h"
 
 namespace pelnor {
 

@@ -55,12 +55,11 @@ const std::array<QPixmap, 2>& HostIcons() {
 }
 
 QPixmap HelpButtonPicture(QSize area) {
-    constexpr int IconSize = 32;
     QPixmap picture(area);
     picture.fill(Qt::black);
     QPainter painter(&picture);
-    painter.fillRect(0, 0, IconSize, IconSize, Qt::white);
-    HelpIcon().paint(&painter, 0, 0, IconSize, IconSize);
+    painter.fillRect(0, 0, layout::HelpIconSize, layout::HelpIconSize, Qt::white);
+    HelpIcon().paint(&painter, 0, 0, layout::HelpIconSize, layout::HelpIconSize);
     return picture;
 }
 
@@ -75,7 +74,8 @@ void PictureButton::setPicture(const QPixmap& picture) {
 }
 
 QSize PictureButton::sizeHint() const {
-    return picture_.isNull() ? QSize(32, 32) : picture_.deviceIndependentSize().toSize();
+    return picture_.isNull() ? QSize(layout::HelpIconSize, layout::HelpIconSize)
+                             : picture_.deviceIndependentSize().toSize();
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {

@@ -9,6 +9,11 @@
 #include <QSize>
 #include <array>
 
+// moc cannot read the control names' identifiers; it needs none of this.
+#ifndef Q_MOC_RUN
+#include "ui/layout/layout.h"
+#endif
+
 namespace pelnor {
 
 // 32 x 32: a house with a blue roof; both windows' icon.
@@ -26,7 +31,7 @@ QString ProgramIconResource(int size);
 // What the help button shows over its whole area: black, with HelpIcon drawn
 // onto a white square of the icon's size at the top-left corner, so that the
 // icon's transparent pixels show white.
-QPixmap HelpButtonPicture(QSize area = QSize(32, 32));
+QPixmap HelpButtonPicture(QSize area = QSize(layout::HelpIconSize, layout::HelpIconSize));
 
 // A button that shows only its picture, drawn at its top-left corner over a
 // black area; the same picture when hovered, pressed, focused or disabled.

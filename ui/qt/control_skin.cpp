@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "ui/layout/layout.h"
+#include "ui/qt/from_layout.h"
 
 namespace pelnor {
 namespace {
@@ -39,7 +40,7 @@ bool InsideAddressBox(const QWidget* widget) {
 }
 
 bool IsPictureButton(const QAbstractButton* button) {
-    return button->objectName() == QStringLiteral("帮助") ||
+    return button->objectName() == FromUtf8(layout::HelpButton) ||
            button->property("pelnorPicture").toBool() ||
            (button->text().isEmpty() && !button->icon().isNull());
 }

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "scan/control_rules.h"
+#include "ui/layout/control_rules.h"
 #include "ui/qt/qt_text.h"
 
 namespace pelnor {

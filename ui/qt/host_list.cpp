@@ -14,7 +14,6 @@ namespace pelnor {
 namespace {
 
 constexpr int IconRole = Qt::UserRole + 1;
-constexpr int IconSize = 16;
 
 }  // namespace
 
@@ -32,7 +31,7 @@ HostList::HostList(QWidget* parent)
     setTabKeyNavigation(false);
     setSortingEnabled(false);
     setCornerButtonEnabled(false);
-    setIconSize(QSize(IconSize, IconSize));
+    setIconSize(QSize(layout::HostIconSize, layout::HostIconSize));
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
     // The selection stays visible while the list has no focus.
@@ -46,7 +45,8 @@ HostList::HostList(QWidget* parent)
     verticalHeader()->hide();
     // Fixed row heights keep appending a few hundred rows cheap.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 3, IconSize + 1));
+    verticalHeader()->setDefaultSectionSize(
+        std::max(fontMetrics().height() + 3, layout::HostIconSize + 1));
 
     QHeaderView* header = horizontalHeader();
     header->setSectionsClickable(false);
@@ -131,7 +131,7 @@ bool HostList::viewportEvent(QEvent* event) {
         const QRect area = visualRect(index);
         int needed = fontMetrics().horizontalAdvance(cell->text()) + 8;
         if (!cell->icon().isNull()) {
-            needed += IconSize + 4;
+            needed += layout::HostIconSize + 4;
         }
         if (needed > area.width()) {
             QToolTip::showText(help->globalPos(), cell->text(), viewport(), area);

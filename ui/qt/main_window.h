@@ -4,14 +4,11 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
-#include <cstdint>
 #include <string_view>
 
-#include "scan/control_rules.h"
 #include "ui/qt/frame_pacer.h"
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
@@ -23,27 +20,6 @@
 
 namespace pelnor {
 
-// The bar keeps the stored values of ProgressRule and shows its range and
-// position.
-class ProgressBox : public QProgressBar {
-    Q_OBJECT
-
-  public:
-    explicit ProgressBox(QWidget* parent = nullptr);
-
-    void WriteMaximum(std::int32_t maximum);
-    void WritePosition(std::int32_t position);
-    std::int32_t ReadPosition() const { return rule_.ReadPosition(); }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    void Show();
-
-    ProgressRule rule_;
-};
-
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -54,17 +30,18 @@ class MainWindow : public QWidget {
 
     WindowControls& Controls() { return controls_; }
     FramePacer& Frames() { return frames_; }
+    const ControlWidgets& Widgets() const { return widgets_; }
     ScanPorts Ports();
     // Moves the window so that its frame is centred on its screen.
     void Centre();
     // True once the user has closed the window.
-    bool Closed() const { return closed_; }
+    bool Closed() const { return controls_.Closed(); }
 
     // The widget of a control that the scan logic addresses, or null when
     // it is not a W.
     template <typename W = QWidget>
     W* WidgetOf(Control control) const {
-        return qobject_cast<W*>(widgets_[IndexOf(control)]);
+        return pelnor::WidgetOf<W>(widgets_, control);
     }
     // Any control of the window by its name from the layout.
     template <typename W = QWidget>
@@ -95,10 +72,9 @@ class MainWindow : public QWidget {
     EventPort& events_;
     QtWindowControls controls_;
     FramePacer frames_;
-    bool closed_ = false;
 
     // Filled once while the controls are built, in the order of AllControls.
-    std::array<QWidget*, ControlCount> widgets_{};
+    ControlWidgets widgets_{};
 };
 
 }  // namespace pelnor

@@ -7,8 +7,9 @@
 
 #include "ui/qt/address_box.h"
 #include "ui/qt/edit_box.h"
+#include "ui/qt/frame_pacer.h"
 #include "ui/qt/host_list.h"
-#include "ui/qt/main_window.h"
+#include "ui/qt/progress_box.h"
 #include "ui/qt/qt_text.h"
 
 namespace pelnor {
@@ -23,19 +24,21 @@ void ShowWholeTextWhenCut(QLabel& label) {
 
 }  // namespace
 
-QtWindowControls::QtWindowControls(MainWindow* window) : window_(window) {}
+QtWindowControls::QtWindowControls(QWidget* window, const ControlWidgets& widgets,
+                                   FramePacer& frames)
+    : window_(window), widgets_(widgets), frames_(frames) {}
 
-MainWindow* QtWindowControls::Live() const {
-    MainWindow* window = window_.data();
-    return window != nullptr && !window->Closed() ? window : nullptr;
+QWidget* QtWindowControls::Live() const {
+    QWidget* window = window_.data();
+    return window != nullptr && !closed_ ? window : nullptr;
 }
 
 Text QtWindowControls::ReadText(Control control) {
-    MainWindow* window = Live();
+    QWidget* window = Live();
     if (window == nullptr) {
         return {};
     }
-    QWidget* widget = window->WidgetOf(control);
+    QWidget* widget = WidgetOf(widgets_, control);
     if (auto* box = qobject_cast<AddressBox*>(widget)) {
         return box->ReadText();
     }
@@ -49,11 +52,11 @@ Text QtWindowControls::ReadText(Control control) {
 }
 
 void QtWindowControls::WriteText(Control control, const Text& text) {
-    MainWindow* window = Live();
+    QWidget* window = Live();
     if (window == nullptr) {
         return;
     }
-    QWidget* widget = window->WidgetOf(control);
+    QWidget* widget = WidgetOf(widgets_, control);
     if (auto* box = qobject_cast<AddressBox*>(widget)) {
         box->WriteText(text);
     } else if (auto* edit = qobject_cast<EditBox*>(widget)) {
@@ -63,16 +66,16 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
         ShowWholeTextWhenCut(*label);
         // The long loops block right after writing the status: show it now,
         // or with the next frame while they run.
-        window->Frames().PaintIfDue();
+        frames_.PaintIfDue();
     }
 }
 
 void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {
-    MainWindow* window = Live();
+    QWidget* window = Live();
     if (window == nullptr) {
         return;
     }
-    QWidget* widget = window->WidgetOf(control);
+    QWidget* widget = WidgetOf(widgets_, control);
     if (widget == nullptr) {
         return;
     }
@@ -94,49 +97,45 @@ void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {
 }
 
 std::int32_t QtWindowControls::IsChecked(Control control) {
-    MainWindow* window = Live();
-    auto* box = window == nullptr ? nullptr : window->WidgetOf<QCheckBox>(control);
+    auto* box = Live() == nullptr ? nullptr : WidgetOf<QCheckBox>(widgets_, control);
     return box != nullptr && box->isChecked() ? 1 : 0;
 }
 
 void QtWindowControls::ClearHostList() {
-    if (MainWindow* window = Live()) {
-        window->WidgetOf<HostList>(Control::列表)->ClearHostList();
+    if (Live() != nullptr) {
+        WidgetOf<HostList>(widgets_, Control::列表)->ClearHostList();
     }
 }
 
 std::int32_t QtWindowControls::AppendHostRow(const Text& title, std::int32_t icon) {
-    MainWindow* window = Live();
-    return window == nullptr
+    return Live() == nullptr
                ? 0
-               : window->WidgetOf<HostList>(Control::列表)->AppendHostRow(title, icon);
+               : WidgetOf<HostList>(widgets_, Control::列表)->AppendHostRow(title, icon);
 }
 
 std::int32_t QtWindowControls::HostRowCount() {
-    MainWindow* window = Live();
-    return window == nullptr ? 0 : window->WidgetOf<HostList>(Control::列表)->HostRowCount();
+    return Live() == nullptr ? 0 : WidgetOf<HostList>(widgets_, Control::列表)->HostRowCount();
 }
 
 void QtWindowControls::SetHostCell(std::int32_t row, std::int32_t column, const Text& text) {
-    if (MainWindow* window = Live()) {
-        window->WidgetOf<HostList>(Control::列表)->SetHostCell(row, column, text);
+    if (Live() != nullptr) {
+        WidgetOf<HostList>(widgets_, Control::列表)->SetHostCell(row, column, text);
     }
 }
 
 std::int32_t QtWindowControls::ReadProgressPosition() {
-    MainWindow* window = Live();
-    return window == nullptr ? 0 : window->WidgetOf<ProgressBox>(Control::进度)->ReadPosition();
+    return Live() == nullptr ? 0 : WidgetOf<ProgressBox>(widgets_, Control::进度)->ReadPosition();
 }
 
 void QtWindowControls::WriteProgressPosition(std::int32_t position) {
-    if (MainWindow* window = Live()) {
-        window->WidgetOf<ProgressBox>(Control::进度)->WritePosition(position);
+    if (Live() != nullptr) {
+        WidgetOf<ProgressBox>(widgets_, Control::进度)->WritePosition(position);
     }
 }
 
 void QtWindowControls::WriteProgressMaximum(std::int32_t maximum) {
-    if (MainWindow* window = Live()) {
-        window->WidgetOf<ProgressBox>(Control::进度)->WriteMaximum(maximum);
+    if (Live() != nullptr) {
+        WidgetOf<ProgressBox>(widgets_, Control::进度)->WriteMaximum(maximum);
     }
 }
 

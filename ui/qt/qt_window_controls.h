@@ -5,16 +5,33 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 
 #include "scan/window_controls.h"
 
 namespace pelnor {
 
-class MainWindow;
+class FramePacer;
+
+// The widget of each control that the scan logic addresses, in the order of
+// AllControls.
+using ControlWidgets = std::array<QWidget*, ControlCount>;
+
+// The widget of a control as a W, or null when it is not one.
+template <typename W = QWidget>
+W* WidgetOf(const ControlWidgets& widgets, Control control) {
+    return qobject_cast<W*>(widgets[IndexOf(control)]);
+}
 
 class QtWindowControls : public WindowControls {
   public:
-    explicit QtWindowControls(MainWindow* window);
+    // The window holds the widgets, filled once it has built them; the pacer
+    // paints it while the long loops run.
+    QtWindowControls(QWidget* window, const ControlWidgets& widgets, FramePacer& frames);
+
+    // From now on writes are skipped and reads give nothing.
+    void WindowClosed() { closed_ = true; }
+    bool Closed() const { return closed_; }
 
     Text ReadText(Control control) override;
     void WriteText(Control control, const Text& text) override;
@@ -32,9 +49,12 @@ class QtWindowControls : public WindowControls {
 
   private:
     // The window while it is there to be seen, else null.
-    MainWindow* Live() const;
+    QWidget* Live() const;
 
-    QPointer<MainWindow> window_;
+    QPointer<QWidget> window_;
+    const ControlWidgets& widgets_;
+    FramePacer& frames_;
+    bool closed_ = false;
     // The control that held the focus when it was disabled.
     QPointer<QWidget> parked_;
 };

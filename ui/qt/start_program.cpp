@@ -6,7 +6,7 @@
 
 #include "scan/scan.h"
 #include "ui/qt/main_window.h"
-#include "ui/qt/qt_event_port.h"
+#include "ui/qt/qt_event_loop.h"
 
 namespace pelnor {
 

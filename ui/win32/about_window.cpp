@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/event_pump_windows.h"
-#include "ui/win32/keyboard.h"
+#include "ui/win32/message_queue.h"
+#include "ui/win32/tab_cycle.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {

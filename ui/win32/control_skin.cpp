@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/layout/layout.h"
+#include "ui/win32/wide_text.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
@@ -91,13 +92,6 @@ void Frame(HDC dc, const RECT& area, COLORREF colour) {
     FrameRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-std::wstring TextOf(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 // The caption in the control's font; the access key underlined and the
 // focus rectangle drawn unless the window hides them.
 void DrawCaption(HWND control, HDC dc, RECT area, UINT format, bool focusAroundText) {
@@ -106,7 +100,7 @@ void DrawCaption(HWND control, HDC dc, RECT area, UINT format, bool focusAroundT
         SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(control) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    const std::wstring text = TextOf(control);
+    const std::wstring text = WindowText(control);
     format |= (cues & UISF_HIDEACCEL) != 0 ? DT_HIDEPREFIX : 0;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
     if (GetFocus() == control && (cues & UISF_HIDEFOCUS) == 0) {
@@ -196,20 +190,17 @@ void PaintMark(HWND button, HDC dc, bool radio) {
 void PaintGroupBox(HWND group, HDC dc) {
     RECT area;
     GetClientRect(group, &area);
-    const HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(group, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
+    const TEXTMETRICW metrics = FontMetrics(dc, group);
     RECT frame = area;
     frame.top = metrics.tmHeight / 2;
     Frame(dc, frame, FrameColour(group));
-    const std::wstring text = TextOf(group);
+    const std::wstring text = WindowText(group);
     if (text.empty()) {
         return;
     }
     RECT caption{Scaled(8), 0, area.right - Scaled(8), metrics.tmHeight};
-    SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(group, WM_GETFONT, 0, 0)));
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(group, WM_GETFONT, 0, 0)));
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &caption,
               DT_LEFT | DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
     SelectObject(dc, old);

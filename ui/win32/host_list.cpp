@@ -23,7 +23,7 @@ void SetUpHostList(HWND list) {
 
     int index = 0;
     for (const layout::Column& column : layout::HostListColumns) {
-        std::wstring title = Wide(column.title);
+        std::wstring title = Utf8ToWide(column.title);
         LVCOLUMNW item{};
         item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         item.fmt = column.align == layout::Align::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;
@@ -36,8 +36,8 @@ void SetUpHostList(HWND list) {
     }
 
     // The list owns the image list and destroys it with itself.
-    const HICON icons[] = {LoadPicture(PELNOR_HOST_ICON_ANSWERED, Scaled(16)),
-                           LoadPicture(PELNOR_HOST_ICON_SILENT, Scaled(16))};
+    const HICON icons[] = {LoadPicture(PELNOR_HOST_ICON_ANSWERED, Scaled(layout::HostIconSize)),
+                           LoadPicture(PELNOR_HOST_ICON_SILENT, Scaled(layout::HostIconSize))};
     const SIZE size = PictureSize(icons[0]);
     const HIMAGELIST images = ImageList_Create(size.cx, size.cy, ILC_COLOR32 | ILC_MASK, 2, 0);
     ImageList_SetBkColor(images, RGB(255, 255, 255));

@@ -10,8 +10,9 @@
 #include "ui/win32/about_window.h"
 #include "ui/win32/control_skin.h"
 #include "ui/win32/host_list.h"
-#include "ui/win32/keyboard.h"
 #include "ui/win32/resources.h"
+#include "ui/win32/tab_cycle.h"
+#include "ui/win32/wide_text.h"
 #include "ui/win32/win32_window_controls.h"
 
 namespace pelnor::win32 {
@@ -40,10 +41,7 @@ ScanPorts Ports() {
 // Leaving a short-integer box rewrites its content as its value; the caret
 // keeps its place.
 void RewriteAsShortInteger(HWND box) {
-    std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(box)) + 1, L'\0');
-    wide.resize(
-        static_cast<std::size_t>(GetWindowTextW(box, wide.data(), static_cast<int>(wide.size()))));
-    const Text old = WideToText(wide);
+    const Text old = WideToText(WindowText(box));
     const Text value = ShortIntegerText(old);
     if (value == old) {
         return;
@@ -82,9 +80,7 @@ void OnCommand(HWND source, int code) {
 // The etched caption: white one pixel down-right, then black in place.
 void DrawEtchedLabel(const DRAWITEMSTRUCT& item) {
     FillRect(item.hDC, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(item.hwndItem)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(item.hwndItem, text.data(), static_cast<int>(text.size()))));
+    const std::wstring text = WindowText(item.hwndItem);
     const HGDIOBJ old = SelectObject(
         item.hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     SetBkMode(item.hDC, TRANSPARENT);
@@ -187,10 +183,8 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 // Run once when the window and its controls exist, before it is shown.
 void InitMainWindow() {
-    // The picture fills the button.
-    const int side = layout::Find(layout::MainWindow, "帮助")->place.width;
-    state.helpIcon = LoadPicture(PELNOR_HELP_ICON, Scaled(side));
-    InvalidateRect(state.built.Control("帮助"), nullptr, TRUE);
+    state.helpIcon = LoadPicture(PELNOR_HELP_ICON, Scaled(layout::HelpIconSize));
+    InvalidateRect(state.built.Control(layout::HelpButton), nullptr, TRUE);
     EnableControlSkin(layout::MainWindowSkinScheme);
     state.controls->SetDisabled(Control::停止搜索, 1);
     SetDefaultRange(Ports());

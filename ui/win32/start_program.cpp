@@ -7,11 +7,10 @@
 #include <cfenv>
 #include <cstdlib>
 
-#include "core/event_pump_windows.h"
 #include "scan/scan.h"
 #include "ui/win32/keyboard.h"
 #include "ui/win32/main_window.h"
-#include "ui/win32/win32_event_port.h"
+#include "ui/win32/message_queue.h"
 
 namespace pelnor::win32 {
 

@@ -6,16 +6,10 @@
 
 #include "core/text_codec_windows.h"
 #include "ui/win32/host_list.h"
+#include "ui/win32/wide_text.h"
 
 namespace pelnor::win32 {
 namespace {
-
-std::wstring WindowText(HWND control) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 bool IsAddressBox(Control control) {
     return layout::SpecOf(control).kind == layout::Kind::AddressBox;
@@ -49,14 +43,7 @@ Text Win32WindowControls::ReadText(Control control) {
 void Win32WindowControls::WriteText(Control control, const Text& text) {
     const HWND box = Of(control);
     if (IsAddressBox(control)) {
-        const AddressFields fields = AddressFieldsFromText(text);
-        if (fields[0]) {
-            SendMessageW(
-                box, IPM_SETADDRESS, 0,
-                static_cast<LPARAM>(MAKEIPADDRESS(*fields[0], *fields[1], *fields[2], *fields[3])));
-        } else {
-            SendMessageW(box, IPM_CLEARADDRESS, 0, 0);
-        }
+        WriteAddress(box, AddressFieldsFromText(text));
         return;
     }
     SetWindowTextW(box, TextToWide(text).c_str());

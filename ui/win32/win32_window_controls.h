@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "scan/control_rules.h"
 #include "scan/window_controls.h"
+#include "ui/layout/control_rules.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/text_codec_windows.h"
-#include "scan/control_rules.h"
+#include "ui/layout/control_rules.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/wide_text.h"
 
@@ -168,9 +168,7 @@ LRESULT CALLBACK PasteIntoField(HWND field, UINT message, WPARAM wParam, LPARAM 
     }
     const Text text = WideToText(ClipboardText(field));
     if (const std::optional<AddressFields> fields = PastedAddress(text)) {
-        const AddressFields& f = *fields;
-        SendMessageW(reinterpret_cast<HWND>(box), IPM_SETADDRESS, 0,
-                     static_cast<LPARAM>(MAKEIPADDRESS(*f[0], *f[1], *f[2], *f[3])));
+        WriteAddress(reinterpret_cast<HWND>(box), *fields);
     } else if (FieldTakesPaste(text)) {
         return DefSubclassProc(field, WM_PASTE, 0, 0);
     }
@@ -196,7 +194,7 @@ HFONT MadeFont(std::string_view face, int pixels) {
     description.lfHeight = -pixels;
     description.lfWeight = FW_NORMAL;
     description.lfCharSet = GB2312_CHARSET;
-    const std::wstring wide = Wide(face);
+    const std::wstring wide = Utf8ToWide(face);
     std::wcsncpy(description.lfFaceName, wide.c_str(), LF_FACESIZE - 1);
     const HFONT handle = CreateFontIndirectW(&description);
     made.emplace_back(font, handle);
@@ -241,16 +239,22 @@ void GiveFieldsFont(HWND box, const layout::Font& font) {
 
 int TextHeight(HWND control) {
     HDC dc = GetDC(control);
-    const HGDIOBJ old =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
+    const int height = FontMetrics(dc, control).tmHeight;
     ReleaseDC(control, dc);
-    return metrics.tmHeight;
+    return height;
 }
 
 }  // namespace
+
+void WriteAddress(HWND box, const AddressFields& fields) {
+    if (!fields[0]) {
+        SendMessageW(box, IPM_CLEARADDRESS, 0, 0);
+        return;
+    }
+    SendMessageW(
+        box, IPM_SETADDRESS, 0,
+        static_cast<LPARAM>(MAKEIPADDRESS(*fields[0], *fields[1], *fields[2], *fields[3])));
+}
 
 HWND BuiltWindow::Control(std::string_view name) const {
     for (std::size_t i = 0; i < controls.size(); ++i) {
@@ -349,7 +353,7 @@ SIZE PictureSize(HICON icon) {
 
 void RegisterWindowClass(const layout::WindowSpec& spec, WNDPROC procedure) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    const std::wstring name = Wide(spec.className);
+    const std::wstring name = Utf8ToWide(spec.className);
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, name.c_str(), &existing)) {
@@ -378,9 +382,9 @@ HWND CreateTopWindow(const layout::WindowSpec& spec, DWORD style, DWORD exStyle,
     const int height = outer.bottom - outer.top;
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    return CreateWindowExW(exStyle, Wide(spec.className).c_str(), Wide(spec.title).c_str(), style,
-                           left, top, width, height, nullptr, nullptr, GetModuleHandleW(nullptr),
-                           parameter);
+    return CreateWindowExW(exStyle, Utf8ToWide(spec.className).c_str(),
+                           Utf8ToWide(spec.title).c_str(), style, left, top, width, height, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), parameter);
 }
 
 void CreateControls(BuiltWindow& window) {
@@ -394,7 +398,7 @@ void CreateControls(BuiltWindow& window) {
                             (spec.tabOrder != layout::NotInTabCycle ? DWORD{WS_TABSTOP} : 0u);
         // The picture button shows no text; its name is what it reads out.
         const std::wstring text =
-            Wide(spec.kind == Kind::PictureButton ? layout::NameOf(spec) : spec.text);
+            Utf8ToWide(spec.kind == Kind::PictureButton ? layout::NameOf(spec) : spec.text);
         // At its final size: the address box lays out its fields only here.
         const RECT place = ScaledPlace(spec.place);
         const int width = place.right - place.left;
@@ -406,8 +410,8 @@ void CreateControls(BuiltWindow& window) {
         window.controls.push_back(control);
 
         SetPropW(control, NameProperty,
-                 reinterpret_cast<HANDLE>(
-                     static_cast<UINT_PTR>(GlobalAddAtomW(Wide(layout::NameOf(spec)).c_str()))));
+                 reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(
+                     GlobalAddAtomW(Utf8ToWide(layout::NameOf(spec)).c_str()))));
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(spec.font)), FALSE);
 
         switch (spec.kind) {

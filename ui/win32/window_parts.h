@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/layout/control_rules.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor::win32 {
@@ -73,6 +74,9 @@ void CreateControls(BuiltWindow& window);
 // Moves the window by the mouse: for a press on its background or on a
 // control that lets the press through.
 void DragWindow(HWND window);
+
+// Sets the address box's four fields, or clears it when they are blank.
+void WriteAddress(HWND box, const AddressFields& fields);
 
 // Fills the client area with the button-face colour.
 void PaintBackground(HWND window, HDC dc);

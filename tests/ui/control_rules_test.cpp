@@ -1,10 +1,10 @@
-#include "scan/control_rules.h"
+#include "ui/layout/control_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/fakes/paste_cases.h"
+#include "testbed/paste_cases.h"
 
 namespace pelnor {
 namespace {

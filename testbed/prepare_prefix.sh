@@ -7,7 +7,7 @@
 # the prefix's wineserver. Usage: prepare_prefix.sh PREFIX
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-run=$here/../../scripts/wine-run.sh
+run=$here/../scripts/wine-run.sh
 prefix=$1
 
 "$run" "$prefix" wineboot --init >/dev/null 2>&1

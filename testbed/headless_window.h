@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/values.h"
-#include "scan/control_rules.h"
 #include "scan/window_controls.h"
+#include "ui/layout/control_rules.h"
 
 namespace pelnor {
 

@@ -1,4 +1,4 @@
-#include "tests/lab/wine_lab.h"
+#include "testbed/wine_lab.h"
 
 #include <spawn.h>
 #include <sys/stat.h>

@@ -1,5 +1,3 @@
-#include "core/event_pump.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,6 +5,8 @@
 #include <QTimer>
 #include <memory>
 #include <vector>
+
+#include "core/event_pump.h"
 
 namespace pelnor {
 namespace {

@@ -1,14 +1,10 @@
-#include "scan/control_rules.h"
+#include "ui/layout/control_rules.h"
 
 #include <algorithm>
 #include <string>
 
 namespace pelnor {
 namespace {
-
-constexpr bool IsBlank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {

@@ -1,3 +1,13 @@
+// The event pump on the Qt event loop, and the event port that hands it to the
+// scan logic.
+//
+// Quitting: the main window requests the end of the program the way Qt does
+// it anyway, by closing its last window or by calling
+// QCoreApplication::quit(); both deliver QEvent::Quit, which the pump watches.
+// Do not call QCoreApplication::exit() directly: it bypasses that event, so
+// QuitRequested() would stay false.
+#include "ui/qt/qt_event_loop.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -83,6 +93,21 @@ void ProcessPendingEvents() {
 bool QuitRequested() {
     const PumpWatch* const watched = Watch();
     return watched != nullptr && watched->quitting;
+}
+
+namespace {
+
+class QtEvents final : public EventPort {
+  public:
+    void ProcessPendingEvents() override { pelnor::ProcessPendingEvents(); }
+    bool QuitRequested() override { return pelnor::QuitRequested(); }
+};
+
+}  // namespace
+
+EventPort& QtEventPort() {
+    static QtEvents port;
+    return port;
 }
 
 }  // namespace pelnor

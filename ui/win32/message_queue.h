@@ -1,8 +1,12 @@
-// The Win32 side of the event pump: the handling that every message gets, in
-// the pump and in the window's own message loops.
+// The event pump (core/event_pump.h) on the thread's Win32 message queue: the
+// handling that every message gets, in the pump and in the window's own
+// message loops, and the scan logic's event port. The quit request is
+// WM_QUIT, which the pump leaves queued for the main loop.
 #pragma once
 
 #include <windows.h>
+
+#include "scan/scan_ports.h"
 
 namespace pelnor {
 
@@ -14,5 +18,11 @@ void SetMessagePreprocessing(MessagePreprocessing preprocessing);
 
 // Offers the message to the preprocessing, else translates and dispatches it.
 void HandleMessage(MSG& message);
+
+namespace win32 {
+
+EventPort& Win32EventPort();
+
+}  // namespace win32
 
 }  // namespace pelnor

@@ -1,4 +1,4 @@
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
 
 #include <fcntl.h>
 #include <sched.h>

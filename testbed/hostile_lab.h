@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
 
 namespace pelnor::faults {
 

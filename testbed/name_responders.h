@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
 
 namespace pelnor::lab {
 

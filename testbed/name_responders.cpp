@@ -1,4 +1,4 @@
-#include "tests/lab/name_responders.h"
+#include "testbed/name_responders.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

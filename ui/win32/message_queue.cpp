@@ -1,7 +1,7 @@
-// ProcessPendingEvents on the thread's Win32 message queue. The wide forms of
+// The event pump on the thread's Win32 message queue. The wide forms of
 // the calls: every text crosses the window's edge as UTF-16 (the program's
 // own code page 936 converted explicitly), whatever the system's code page.
-#include "core/event_pump_windows.h"
+#include "ui/win32/message_queue.h"
 
 #include "core/event_pump.h"
 
@@ -36,6 +36,21 @@ void ProcessPendingEvents() {
 bool QuitRequested() {
     MSG message;
     return PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
+}
+
+namespace {
+
+class Win32Events final : public EventPort {
+  public:
+    void ProcessPendingEvents() override { pelnor::ProcessPendingEvents(); }
+    bool QuitRequested() override { return pelnor::QuitRequested(); }
+};
+
+}  // namespace
+
+EventPort& win32::Win32EventPort() {
+    static Win32Events port;
+    return port;
 }
 
 }  // namespace pelnor

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/lab/lab.h"
+#include "testbed/lab.h"
 
 namespace pelnor::lab {
 

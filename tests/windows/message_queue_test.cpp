@@ -1,5 +1,5 @@
 // ProcessPendingEvents on the Win32 queue, with a hidden message-only window.
-#include "core/event_pump_windows.h"
+#include "ui/win32/message_queue.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,0 +1,117 @@
+// What the measuring and the page share: the lab's ranges, the repetitions
+// and the figures of one run.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/support.h"
+#include "bench/wine_window.h"
+
+namespace pelnor::bench {
+
+constexpr int Hosts = 255;
+// 255 answering addresses on the hosts namespace's loopback, routed there by
+// the router, and 255 that the router drops without a word.
+inline const std::string AnsweringPrefix = "10.77.1";
+inline const std::string SilentPrefix = "10.77.2";
+constexpr int SilentDelayMs = 20;
+constexpr int AnsweringDelayMs = 1000;
+
+constexpr int HeadlessReps = 21;
+constexpr int WindowReps = 9;
+constexpr int SilentReps = 3;
+constexpr int PeerReps = 3;
+constexpr int StartReps = 11;
+constexpr int RttSamples = 15;
+
+// The Hosts addresses prefix.1 to prefix.255.
+inline std::vector<std::string> Range(const std::string& prefix) {
+    std::vector<std::string> addresses;
+    for (int last = 1; last <= Hosts; ++last) {
+        addresses.push_back(Address(prefix, last));
+    }
+    return addresses;
+}
+
+// Ends the run with the reason.
+[[noreturn]] inline void Fail(const std::string& why) {
+    std::fprintf(stderr, "pelnor_bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+inline void Progress(const std::string& what) {
+    std::fprintf(stderr, "pelnor_bench: %s\n", what.c_str());
+}
+
+struct SweepRun {
+    std::int64_t wallNs = 0;
+    int rows = 0;
+    int answered = 0;
+    std::uint64_t allocations = 0;
+};
+
+struct Overhead {
+    double perProbeMs = 0;  // median of (wall - floor) / hosts
+    double floorMs = 0;     // median floor of one sweep
+    double wallMs = 0;      // median wall time of one sweep
+    double sweepAllocations = 0;
+    bool allAnswered = true;
+};
+
+struct PeerRow {
+    std::string name;
+    std::string command;
+    double answeringMs = 0;
+    double silentMs = 0;
+    int answered = 0;
+    int silentAnswered = 0;
+};
+
+struct RttRow {
+    int delayMs = 0;
+    double pelnorMedian = 0;
+    double pingMedian = 0;
+    double callMedian = 0;
+    int roundedUp = 0;      // results above the call's own elapsed time
+    int lostOverOneMs = 0;  // results more than 1 ms below it
+    int pingSamples = 0;
+    int pelnorSamples = 0;
+    double worstDifference = 0;  // |pelnor - truncated ping| over paired samples
+};
+
+struct WindowRun {
+    std::string platform;
+    double targetMs = 0;
+    bool measured = false;
+    std::vector<double> perRow{}, walls{}, floors{};
+    long hwm = -1, rss = -1;
+    bool allAnswered = true;
+};
+
+struct Figures {
+    Overhead headless, headlessRaw;
+    SweepRun counted;
+    std::uint64_t probeAllocations = 0;
+    std::vector<double> silentRatios, lateness;
+    int silentRows = 0, silentAnswered = 0;
+    double silentWallMs = 0;
+    double referenceSilentRatio = 0;
+    std::vector<PeerRow> peers;
+    // The offscreen platform first.
+    std::vector<WindowRun> windows;
+    std::vector<double> toShow, toPaint;
+    bool straced = false;
+    std::map<std::string, double> syscalls;
+    std::vector<RttRow> rtts;
+    // The answering sweep, then the silent one.
+    bench::WineWindowRun wine;
+    std::string wineVersion;
+};
+
+// The Markdown page of the figures.
+std::string Page(const Figures& f);
+
+}  // namespace pelnor::bench

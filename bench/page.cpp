@@ -1,0 +1,281 @@
+// The page of one run's figures, in Markdown.
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <QtGlobal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "bench/figures.h"
+
+namespace pelnor::bench {
+namespace {
+
+std::string Fixed(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    return text;
+}
+
+std::string Verdict(bool met) {
+    return met ? "met" : "**missed**";
+}
+
+std::string ReadFirstLine(const std::string& path, const std::string& key) {
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind(key, 0) == 0) {
+            const auto colon = line.find(':');
+            return colon == std::string::npos
+                       ? line
+                       : line.substr(line.find_first_not_of(" \t", colon + 1));
+        }
+    }
+    return "unknown";
+}
+
+// The Windows program's row of the figures table: for the record, no target.
+std::string WineRow(const Figures& f) {
+    std::ostringstream row;
+    row << "| Windows program under wine, Xvfb | `pelnor.exe` of the windows preset under "
+        << (f.wineVersion.empty() ? "wine" : f.wineVersion)
+        << " inside the lab: the same answering sweep (delay " << AnsweringDelayMs << " ms, "
+        << WindowReps << " sweeps) and silent sweep (delay " << SilentDelayMs << " ms, "
+        << SilentReps
+        << " sweeps), each from the click of 搜索 (`BM_CLICK`) until 搜索 is enabled again, "
+           "which the Windows build's window driver reads every 10 ms from wine's server "
+           "(reading the status line instead, a message to the program every 2 ms, slowed the "
+           "sweep); "
+           "median, then the fastest and slowest sweep | ";
+    if (!f.wine.measured) {
+        row << "not measured: " << f.wine.why.substr(0, f.wine.why.find('\n'))
+            << " | none, for the record | |\n";
+        return row.str();
+    }
+    const auto spread = [](const std::vector<double>& ms) {
+        return Fixed(Quantile(ms, 0), 0) + " to " + Fixed(Quantile(ms, 1), 0) + " ms";
+    };
+    const bench::WineSweepRuns& answering = f.wine.sweeps[0];
+    const bench::WineSweepRuns& silent = f.wine.sweeps[1];
+    row << "answering: " << Fixed(Median(answering.ms), 1) << " ms (" << spread(answering.ms)
+        << "), " << Fixed(Median(answering.ms) / Hosts, 2) << " ms per address, "
+        << answering.answered << " of " << answering.rows
+        << " answered; silent: " << Fixed(Median(silent.ms), 1) << " ms (" << spread(silent.ms)
+        << "), " << Fixed(Median(silent.ms) / (Hosts * SilentDelayMs), 3) << " × 255 × "
+        << SilentDelayMs << " ms, " << silent.answered << " of " << silent.rows
+        << " answered | none: for the record (Wine's timing is not Windows') | |\n";
+    return row.str();
+}
+
+// The window's rows of the figures table, next to the headless figure above them.
+std::string WindowRows(const Figures& f) {
+    std::ostringstream rows;
+    for (const WindowRun& window : f.windows) {
+        rows << "| per-row overhead, real window, " << window.platform
+             << " | the same sweep through the real main window, started by clicking 搜索, "
+             << WindowReps << " sweeps | ";
+        if (!window.measured) {
+            rows << "not measured: bench/run.sh gives the X server | ≤ "
+                 << Fixed(window.targetMs, 2) << " ms | |\n";
+            continue;
+        }
+        const double perRowMs = Median(window.perRow);
+        rows << Fixed(perRowMs * 1000, 1) << " µs per row (sweep " << Fixed(Median(window.walls), 2)
+             << " ms, floor " << Fixed(Median(window.floors), 2) << " ms) | ≤ "
+             << Fixed(window.targetMs, 2) << " ms | "
+             << Verdict(perRowMs <= window.targetMs && window.allAnswered) << " |\n";
+    }
+    return rows.str();
+}
+
+}  // namespace
+
+std::string Page(const Figures& f) {
+    // The page.
+    utsname system{};
+    uname(&system);
+    const double silentRatio = Median(f.silentRatios);
+    const double lateP50 = Quantile(f.lateness, 0.5);
+    const double lateP99 = Quantile(f.lateness, 0.99);
+    const double lateMin = Quantile(f.lateness, 0);
+    const double lateMax = Quantile(f.lateness, 1);
+    double lateMean = 0;
+    for (double late : f.lateness) {
+        lateMean += late / static_cast<double>(f.lateness.size());
+    }
+    const double showMs = Median(f.toShow);
+    const double paintMs = Median(f.toPaint);
+    bool rttMet = true;
+    for (const RttRow& row : f.rtts) {
+        rttMet = rttMet && row.roundedUp == 0 && row.lostOverOneMs == 0 &&
+                 row.pelnorMedian <= row.pingMedian && row.pingMedian - row.pelnorMedian < 1.0 &&
+                 row.pelnorSamples == RttSamples && row.pingSamples == RttSamples;
+    }
+    const WindowRun& offscreen = f.windows.front();
+    const double hwmMiB = static_cast<double>(offscreen.hwm) / 1024;
+    const std::uint64_t probeCalls = Hosts;
+
+    std::ostringstream page;
+    page << "# Benchmarks\n\n"
+         << "Written by `bench/run.sh` from one run; every figure below comes from that run. "
+            "The sweep is sequential, so its floor is fixed: the round trips of the hosts that "
+            "answer plus the delay of every silent one. The figures say how much Pelnor adds to "
+            "that floor. Each is the median of repeated runs, and every comparison is a ratio "
+            "or a difference taken within the run, never against a stored absolute time.\n\n"
+         << "## Machine\n\n"
+         << "| | |\n| --- | --- |\n"
+         << "| processors (nproc) | " << sysconf(_SC_NPROCESSORS_ONLN) << " |\n"
+         << "| CPU | " << ReadFirstLine("/proc/cpuinfo", "model name") << " |\n"
+         << "| kernel | " << system.sysname << " " << system.release << " " << system.machine
+         << " |\n"
+         << "| Qt | " << qVersion() << " (offscreen platform; the window also on Xvfb) |\n"
+         << "| wine | " << (f.wineVersion.empty() ? "not installed" : f.wineVersion)
+         << " (the Windows program, on the same Xvfb) |\n\n"
+         << "## The lab\n\n"
+         << "All traffic stays inside network namespaces that the run builds itself with the "
+            "lab fixture that the tests share (`testbed/lab.h`): the scanner's namespace, a router "
+            "and a hosts namespace. "
+         << AnsweringPrefix << ".1 to " << AnsweringPrefix << ".255 are 255 answering addresses "
+         << "of the hosts namespace; the router drops everything for " << SilentPrefix
+         << ".0/24 without a word (a blackhole route), so those 255 addresses are silent. "
+            "The scanner's namespace admits ICMP datagram (\"ping\") sockets, the socket a "
+            "desktop user's Pelnor takes; one line below measures the raw socket as well. "
+            "Under wine the echo requests leave from wine's service process "
+            "(`winedevice.exe`): the Windows program runs in a wine prefix of the run's own "
+            "whose wineserver is ended first and started again inside the scanner's "
+            "namespace, and the run checks that every process of the prefix lives there "
+            "before the first probe.\n\n"
+         << "The floor of an answering sweep is measured in the same process right before "
+            "each sweep: one ICMP datagram socket, opened once, sends one request to each of "
+            "the 255 hosts in turn and waits for its reply; the sum of those round trips is "
+            "the floor.\n\n"
+         << "## Figures\n\n"
+         << "| figure | how | result | target | |\n| --- | --- | --- | --- | --- |\n"
+         << "| per-probe overhead, headless | 255 answering hosts, real probe and scan logic, "
+            "headless window, delay "
+         << AnsweringDelayMs << " ms: (time − floor) / 255, " << HeadlessReps << " sweeps | "
+         << Fixed(f.headless.perProbeMs * 1000, 1) << " µs per probe (sweep "
+         << Fixed(f.headless.wallMs, 2) << " ms, floor " << Fixed(f.headless.floorMs, 2)
+         << " ms) | ≤ 0.2 ms | " << Verdict(f.headless.perProbeMs <= 0.2 && f.headless.allAnswered)
+         << " |\n"
+         << "| per-probe overhead, headless, raw socket | the same with ping sockets refused, "
+            "so the probe opens a raw ICMP socket | "
+         << Fixed(f.headlessRaw.perProbeMs * 1000, 1) << " µs per probe (sweep "
+         << Fixed(f.headlessRaw.wallMs, 2) << " ms, floor " << Fixed(f.headlessRaw.floorMs, 2)
+         << " ms) | ≤ 0.2 ms | "
+         << Verdict(f.headlessRaw.perProbeMs <= 0.2 && f.headlessRaw.allAnswered) << " |\n"
+         << WindowRows(f) << WineRow(f);
+    page << "| silent sweep | 255 silent addresses at a delay of " << SilentDelayMs
+         << " ms: wall time / (255 × " << SilentDelayMs << " ms), " << SilentReps << " sweeps | "
+         << Fixed(silentRatio, 4) << " (sweep " << Fixed(f.silentWallMs, 1)
+         << " ms; the minimal prober " << Fixed(f.referenceSilentRatio, 4) << ") | ≤ 1.02 | "
+         << Verdict(silentRatio <= 1.02 && f.silentAnswered == 0 && f.silentRows == Hosts) << " |\n"
+         << "| timeout accuracy | return time minus deadline of each silent probe, measured "
+            "around the call, "
+         << f.lateness.size() << " probes | p50 " << Fixed(lateP50 * 1000, 0) << " µs, p99 "
+         << Fixed(lateP99 * 1000, 0) << " µs late; earliest " << Fixed(lateMin * 1000, 0)
+         << " µs, latest " << Fixed(lateMax * 1000, 0) << " µs, mean " << Fixed(lateMean * 1000, 0)
+         << " µs | never early, p99 ≤ 2 ms late | " << Verdict(lateMin >= 0 && lateP99 <= 2.0)
+         << " |\n"
+         << "| RTT accuracy | a responder that answers after a fixed delay; Pelnor's result "
+            "against iputils ping's time for the same host, "
+         << RttSamples << " of each | ";
+    for (const RttRow& row : f.rtts) {
+        page << row.delayMs << " ms: Pelnor " << Fixed(row.pelnorMedian, 0) << ", ping "
+             << Fixed(row.pingMedian, 1) << "; ";
+    }
+    page << "details below | within 1 ms, truncated, never rounded up | " << Verdict(rttMet)
+         << " |\n"
+         << "| start-up | from fork and exec to the main window's first show event "
+            "(offscreen), "
+         << StartReps << " starts | " << Fixed(showMs, 1) << " ms (first paint "
+         << Fixed(paintMs, 1) << " ms) | ≤ 300 ms | " << Verdict(showMs <= 300) << " |\n"
+         << "| memory | peak resident size (VmHWM) of the window process after its " << WindowReps
+         << " sweeps of 255 rows (offscreen) | " << Fixed(hwmMiB, 1) << " MiB (resident at the end "
+         << Fixed(static_cast<double>(offscreen.rss) / 1024, 1) << " MiB) | ≤ 60 MB | "
+         << Verdict(offscreen.hwm > 0 && offscreen.hwm * 1024.0 <= 60e6) << " |\n\n";
+
+    page << "## Peers\n\n"
+         << "The same answering and silent sweeps, in the same run. A ratio above 1 means "
+            "slower than Pelnor; the floor of the silent sweep is 255 × "
+         << SilentDelayMs << " ms.\n\n"
+         << "| peer | command | answering sweep | vs Pelnor | silent sweep | vs Pelnor | vs "
+            "floor |\n| --- | --- | --- | --- | --- | --- | --- |\n"
+         << "| Pelnor, headless | `RunSweep` | " << Fixed(f.headless.wallMs, 1) << " ms | 1 | "
+         << Fixed(f.silentWallMs, 1) << " ms | 1 | " << Fixed(silentRatio, 3) << " |\n";
+    for (const WindowRun& window : f.windows) {
+        page << "| Pelnor, real window, " << window.platform << " | clicks 搜索 | "
+             << Fixed(Median(window.walls), 1) << " ms | "
+             << Fixed(Median(window.walls) / f.headless.wallMs, 2) << " | | | |\n";
+    }
+    if (f.wine.measured) {
+        const double answeringMs = Median(f.wine.sweeps[0].ms);
+        const double silentMs = Median(f.wine.sweeps[1].ms);
+        page << "| Pelnor for Windows, under wine, Xvfb | clicks 搜索 | " << Fixed(answeringMs, 1)
+             << " ms | " << Fixed(answeringMs / f.headless.wallMs, 1) << " | " << Fixed(silentMs, 1)
+             << " ms | " << Fixed(silentMs / f.silentWallMs, 2) << " | "
+             << Fixed(silentMs / (Hosts * SilentDelayMs), 3) << " |\n";
+    }
+    for (const PeerRow& peer : f.peers) {
+        page << "| " << peer.name << " | " << peer.command << " | " << Fixed(peer.answeringMs, 1)
+             << " ms (" << peer.answered << " answered) | "
+             << Fixed(peer.answeringMs / f.headless.wallMs, 1) << " | " << Fixed(peer.silentMs, 1)
+             << " ms | " << Fixed(peer.silentMs / f.silentWallMs, 2) << " | "
+             << Fixed(peer.silentMs / (Hosts * SilentDelayMs), 3) << " |\n";
+    }
+    page << "\nping pays for one process per address; fping sends to all addresses at once, "
+            "one request every interval, and waits for the stragglers at the end, so its "
+            "silent sweep is no sequential one and is bounded by its interval, not by the "
+            "delay.\n\n";
+
+    page << "## The probe path\n\n"
+         << "- Allocations: " << f.probeAllocations << " through `operator new` in " << probeCalls
+         << " calls of `EchoProbe` (counted by a replaced global `operator new` in the "
+            "benchmark), and "
+         << f.counted.allocations << " in the whole headless sweep of " << Hosts
+         << " addresses, that is " << Fixed(static_cast<double>(f.counted.allocations) / Hosts, 1)
+         << " per address, all of them in the scan loop's texts (address, status line, "
+            "result) outside the probe.\n";
+    if (f.straced) {
+        page << "- System calls per probe (`strace -c` over " << Hosts
+             << " probes less the same program with none): ";
+        bool first = true;
+        for (const auto& [name, perProbe] : f.syscalls) {
+            page << (first ? "" : ", ") << "`" << name << "` " << Fixed(perProbe, 2);
+            first = false;
+        }
+        const bool resolver = f.syscalls.count("openat") != 0 || f.syscalls.count("connect") != 0 ||
+                              f.syscalls.count("read") != 0;
+        page << ". "
+             << (resolver ? "**Files or connections appear per probe: a name lookup may run.**"
+                          : "No file is opened and nothing is connected per probe: a dotted "
+                            "address goes to `inet_aton` and never to the resolver.")
+             << "\n";
+    } else {
+        page << "- System calls per probe: strace is not installed, not counted.\n";
+    }
+    page << "\n## Round-trip accuracy\n\n"
+         << "The tests' hostile responder (`testbed/responder.cpp`) answers each request after a "
+            "fixed delay in a lab of its own whose kernel stays silent. Pelnor's probe and iputils "
+            "`ping -c 1` alternate on the same host. \"Call\" is the time around Pelnor's call "
+            "itself: a result is truncated when it is the whole milliseconds of that time, "
+            "never above it and never a whole millisecond below.\n\n"
+         << "| delay | Pelnor (median) | ping (median) | call (median) | results above the "
+            "call's time | results over 1 ms below it | worst pair vs truncated ping |\n"
+         << "| --- | --- | --- | --- | --- | --- | --- |\n";
+    for (const RttRow& row : f.rtts) {
+        page << "| " << row.delayMs << " ms | " << Fixed(row.pelnorMedian, 0) << " ms | "
+             << Fixed(row.pingMedian, 2) << " ms | " << Fixed(row.callMedian, 3) << " ms | "
+             << row.roundedUp << " | " << row.lostOverOneMs << " | "
+             << Fixed(row.worstDifference, 0) << " ms |\n";
+    }
+    std::ifstream notes(std::string(PELNOR_BENCH_NOTES));
+    if (notes) {
+        page << "\n" << notes.rdbuf();
+    }
+
+    return page.str();
+}
+
+}  // namespace pelnor::bench

@@ -1,0 +1,70 @@
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/windows/driven_program.h"
+
+namespace pelnor {
+namespace {
+
+// For bench/ only (no test runs it): each sweep of PELNOR_BENCH_SWEEPS
+// ("NETWORK DELAY TIMES", ';' between sweeps) over NETWORK.1 to .255, timed
+// from the click of Search until Search is enabled again. The button's state
+// is read every 10 ms from wine's server, not from the program: a message to
+// the program every few milliseconds slows the sweep it measures (a status
+// read every 2 ms made it slower under wine 8). Prints
+// "sweep NETWORK MS ROWS ANSWERED" for each.
+class Bench : public Window {
+  protected:
+    void SetUp() override {
+        if (Env("PELNOR_BENCH_SWEEPS").empty()) {
+            GTEST_SKIP() << "PELNOR_BENCH_SWEEPS names no sweep";
+        }
+        Window::SetUp();
+    }
+};
+
+TEST_F(Bench, Sweeps) {
+    std::istringstream sweeps(Env("PELNOR_BENCH_SWEEPS"));
+    P().SetChecked(false);
+    for (std::string sweep; std::getline(sweeps, sweep, ';');) {
+        unsigned parts[3] = {};
+        int delayMs = 0, times = 0;
+        ASSERT_EQ(std::sscanf(sweep.c_str(), "%u.%u.%u %d %d", &parts[0], &parts[1], &parts[2],
+                              &delayMs, &times),
+                  5)
+            << sweep;
+        const std::string network = sweep.substr(0, sweep.find(' '));
+        P().SetAddress(Control::起始地址, network, 1);
+        P().SetAddress(Control::终止地址, network, 255);
+        P().SetText(Control::延迟, std::to_string(delayMs));
+        for (int time = 0; time < times; ++time) {
+            const HWND search = P().Control(Control::搜索);
+            P().Click(Control::搜索);
+            const auto start = Clock::now();
+            const auto poll = [&](bool enabled, auto limit) {
+                while (!IsWindowEnabled(search) != !enabled) {
+                    if (Clock::now() - start > limit) {
+                        return false;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return true;
+            };
+            ASSERT_TRUE(poll(false, std::chrono::seconds(10))) << "the sweep did not start";
+            ASSERT_TRUE(poll(true, std::chrono::minutes(2))) << P().Status();
+            const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            ASSERT_TRUE(P().Status().starts_with(Done)) << P().Status();
+            int answered = 0;
+            for (int row = 0; row < P().Rows(); ++row) {
+                answered += P().Icon(row) == 0 ? 1 : 0;
+            }
+            std::printf("sweep %s %.3f %d %d\n", network.c_str(), ms, P().Rows(), answered);
+            std::fflush(stdout);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pelnor

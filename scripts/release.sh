@@ -14,16 +14,19 @@ if [ -n "$changes" ]; then
 fi
 scripts/deps.sh run package windows-build
 
-# Every time that the packages hold is the commit's.
+# Every time that the packages hold is the commit's. cpack gives the .deb's
+# members the modes that the umask leaves.
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
+umask 022
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelnor-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Builds the packages of the commit, exported to $1/pelnor, into $1/dist;
-# only the program and the packages, no tests.
+# Builds the packages of the commit, exported to $1/pelnor, into $1/dist, in
+# time zone $2; only the program and the packages, no tests.
 build() {
   local tree=$1/pelnor out=$1/dist
+  export TZ=$2
   mkdir -p "$tree" "$out"
   git archive HEAD | tar -x -C "$tree"
   echo "building in $tree"
@@ -45,9 +48,9 @@ build() {
 }
 
 # Folder names of different lengths, so that a path that slips into a
-# package moves the bytes after it too.
-build "$work/a"
-build "$work/second"
+# package moves the bytes after it too; time zones eight hours apart.
+build "$work/a" UTC0
+build "$work/second" CST-8
 
 same=yes
 for file in "$work"/a/dist/*; do

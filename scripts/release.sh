@@ -26,12 +26,12 @@ trap 'rm -rf "$work"' EXIT
 # time zone $2; only the program and the packages, no tests.
 build() {
   local tree=$1/pelnor out=$1/dist
-  export TZ=$2
   mkdir -p "$tree" "$out"
   git archive HEAD | tar -x -C "$tree"
   echo "building in $tree"
   (
     cd "$tree"
+    export TZ=$2
     cmake --preset app -B build-app >/dev/null
     cmake --build build-app -j "$(nproc)" >/dev/null
     cpack --config build-app/CPackConfig.cmake -G DEB -B build-app/cpack >/dev/null

@@ -55,6 +55,8 @@ build "$work/second" CST-8
 same=yes
 for file in "$work"/a/dist/*; do
   name=${file##*/}
+  # The sums follow from the packages.
+  [ "$name" = SHA256SUMS ] && continue
   other=$work/second/dist/$name
   if ! cmp "$file" "$other"; then
     same=no

@@ -17,6 +17,9 @@ declare -A groups=(
           desktop-file-utils appstream dpkg-dev
           clang clang-format
           xvfb xauth dbus at-spi2-core"
+  # Making the Debian package: dpkg-shlibdeps finds its dependencies, with
+  # file telling the programs among its files.
+  [package]="dpkg-dev file"
   # Cross-building the Windows program and its packages.
   # g++ and ieee-data build the maker table on this machine.
   [windows-build]="cmake make g++ g++-mingw-w64-x86-64-posix googletest imagemagick nsis ieee-data"

@@ -34,6 +34,8 @@ Target amd64-unicode
 Name "${Name}"
 OutFile "${OutFile}"
 SetCompressor /SOLID lzma
+; No file times in the installer: its bytes depend on the sources alone.
+SetDateSave off
 ManifestDPIAware true
 BrandingText "${Name} ${Version}"
 

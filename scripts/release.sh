@@ -32,18 +32,18 @@ build() {
   (
     cd "$tree"
     export TZ=$2
-    cmake --preset app -B build-app >/dev/null
-    cmake --build build-app -j "$(nproc)" >/dev/null
+    cmake --preset app >/dev/null
+    cmake --build --preset app -j "$(nproc)" >/dev/null
     cpack --config build-app/CPackConfig.cmake -G DEB -B build-app/cpack >/dev/null
-    cmake --preset windows -B build-windows -DPELNOR_BUILD_TESTS=OFF >/dev/null
-    cmake --build build-windows -j "$(nproc)" --target windows_packages >/dev/null
+    cmake --preset windows -DPELNOR_BUILD_TESTS=OFF >/dev/null
+    cmake --build --preset windows -j "$(nproc)" --target windows_packages >/dev/null
   )
-  local version arch
+  local version arch windows
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tree/build-app/CMakeCache.txt")
   arch=$(dpkg --print-architecture)
+  windows=$("$tree/scripts/windows-build-dir.sh")/packaging/windows
   cp "$tree/build-app/cpack/pelnor_${version}_$arch.deb" \
-    "$tree/build-windows/packaging/windows/pelnor-$version-win64.zip" \
-    "$tree/build-windows/packaging/windows/pelnor-$version-win64-installer.exe" "$out"
+    "$windows/pelnor-$version-win64.zip" "$windows/pelnor-$version-win64-installer.exe" "$out"
   (cd "$out" && sha256sum -- * >SHA256SUMS)
 }
 

@@ -14,35 +14,11 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "tests/fakes/fake_ports.h"
+#include "tests/windows/described_controls.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor::win32 {
 namespace {
-
-HWND Named(HWND window, std::string_view name) {
-    struct Search {
-        std::wstring name;
-        HWND found = nullptr;
-    } search{std::wstring(name.size(), L'\0')};
-    search.name.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()),
-                            search.name.data(), static_cast<int>(search.name.size()))));
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) {
-            auto& search = *reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            const auto atom =
-                static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, L"PelnorName")));
-            if (atom != 0 && GlobalGetAtomNameW(atom, name, 64) > 0 && search.name == name) {
-                search.found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 class MainWindowControls : public ::testing::Test {
   protected:
@@ -61,7 +37,9 @@ class MainWindowControls : public ::testing::Test {
         ReleaseScanGlobals();
     }
     WindowControls& W() { return win32::MainWindowControls(); }
-    HWND Of(Control control) const { return Named(window_, NameOf(control)); }
+    HWND Of(Control control) const {
+        return DescribedControl(window_, layout::MainWindow, NameOf(control));
+    }
 
     testing::ScriptedEcho echo_;
     testing::FixedAddresses addresses_{testing::DocumentationAddresses};

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/windows/described_controls.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -93,14 +94,15 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
-std::string NameOf(HWND window) {
-    const auto atom =
-        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(window, L"PelnorName")));
-    wchar_t name[64] = {};
-    if (atom == 0 || GlobalGetAtomNameW(atom, name, static_cast<int>(std::size(name))) == 0) {
-        return {};
+// The layout name of a control of the program's windows, "" for none.
+std::string NameOf(HWND control) {
+    const HWND window = GetAncestor(control, GA_ROOT);
+    for (const layout::WindowSpec* spec : {&layout::MainWindow, &layout::AboutWindow}) {
+        if (ClassOf(window) == W(spec->className)) {
+            return std::string(win32::DescribedName(window, *spec, control));
+        }
     }
-    return U(name);
+    return {};
 }
 
 // Memory inside the program, for the messages whose arguments point.
@@ -130,8 +132,8 @@ class Remote {
 // One start of pelnor.exe and its main window.
 class Program {
   public:
-    Program() {
-        std::wstring command = L"\"" + W(Env("PELNOR_PROGRAM")) + L"\"";
+    explicit Program(const std::wstring& path = W(Env("PELNOR_PROGRAM"))) {
+        std::wstring command = L"\"" + path + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -140,13 +142,6 @@ class Program {
         }
         WaitFor([&] { return (main_ = FindOwn(L"Tavrix")) != nullptr && IsWindowVisible(main_); },
                 60000);
-        EnumChildWindows(
-            main_,
-            [](HWND child, LPARAM self) {
-                reinterpret_cast<Program*>(self)->children_.push_back(child);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(this));
     }
     ~Program() {
         if (process_.hProcess != nullptr) {
@@ -185,12 +180,7 @@ class Program {
     }
 
     HWND Control(std::string_view name) const {
-        for (HWND child : children_) {
-            if (NameOf(child) == name) {
-                return child;
-            }
-        }
-        return nullptr;
+        return win32::DescribedControl(main_, layout::MainWindow, name);
     }
     HWND Control(pelnor::Control control) const { return Control(pelnor::NameOf(control)); }
 
@@ -292,7 +282,6 @@ class Program {
   private:
     PROCESS_INFORMATION process_{};
     HWND main_ = nullptr;
-    std::vector<HWND> children_;
 };
 
 // Real key presses to the foreground window, which the program's own
@@ -840,13 +829,8 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&children));
-    ExpectAsDescribed(P(), about, layout::AboutWindow, [&](std::string_view name) -> HWND {
-        for (HWND child : children) {
-            if (NameOf(child) == name) {
-                return child;
-            }
-        }
-        return nullptr;
+    ExpectAsDescribed(P(), about, layout::AboutWindow, [&](std::string_view name) {
+        return win32::DescribedControl(about, layout::AboutWindow, name);
     });
     EXPECT_FALSE(IsWindowEnabled(P().Main()));
     // The skin draws the read-only box too: its inner frame is the button face.
@@ -914,8 +898,43 @@ int DotsOnFocusRow(HWND button) {
     return changes;
 }
 
+// The registered message to which the test build beside this driver,
+// pelnor_skin_switch.exe, switches the skin scheme.
+UINT SkinSchemeMessage() {
+    return RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
+}
+
+std::wstring SkinSwitchProgram() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"pelnor_skin_switch.exe";
+}
+
+// What users run has no hooks for tests: no global atoms with the controls'
+// names, no answer to the skin switch.
+TEST_F(Window, NoTestHooksInTheShippedProgram) {
+    for (const layout::WindowSpec* spec : {&layout::MainWindow, &layout::AboutWindow}) {
+        for (const ControlSpec& control : spec->controls) {
+            EXPECT_EQ(GlobalFindAtomW(W(layout::NameOf(control)).c_str()), 0)
+                << layout::NameOf(control);
+        }
+    }
+    Foreground();
+    const layout::Colour& own = layout::SkinFrameColours[layout::MainWindowSkinScheme - 1];
+    ASSERT_EQ(LeftEdge(P().Control("面板")), RGB(own.red, own.green, own.blue));
+    const int other = layout::MainWindowSkinScheme % static_cast<int>(layout::SkinFrameColours.size()) + 1;
+    EXPECT_EQ(Send(P().Main(), SkinSchemeMessage(), static_cast<WPARAM>(other)), 0);
+    // Given the time in which the test build repaints.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(LeftEdge(P().Control("面板")), RGB(own.red, own.green, own.blue));
+}
+
 TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
-    const UINT skin = RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
+    ASSERT_EQ(program_->CloseAndWait(), 0);
+    program_ = std::make_unique<Program>(SkinSwitchProgram());
+    ASSERT_NE(P().Main(), nullptr) << "pelnor_skin_switch.exe opened no window: " << P().State();
+    const UINT skin = SkinSchemeMessage();
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const auto darker = [](BYTE part) {
         return static_cast<BYTE>(std::max(0, part - layout::SkinDisabledDarkening));

@@ -302,9 +302,6 @@ void CreateControls(BuiltWindow& window) {
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(FirstControlId + i)), instance, nullptr);
         window.controls.push_back(control);
 
-        SetPropW(control, NameProperty,
-                 reinterpret_cast<HANDLE>(
-                     static_cast<UINT_PTR>(GlobalAddAtomW(Wide(layout::NameOf(spec)).c_str()))));
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(spec.font)), FALSE);
 
         switch (spec.kind) {

@@ -19,9 +19,8 @@ inline HWND DescribedControl(HWND window, const layout::WindowSpec& spec, std::s
         if (layout::NameOf(control) == name) {
             const HWND parent =
                 control.parent.empty() ? window : DescribedControl(window, spec, control.parent);
-            return parent == nullptr
-                       ? nullptr
-                       : GetDlgItem(parent, FirstControlId + static_cast<int>(i));
+            return parent == nullptr ? nullptr
+                                     : GetDlgItem(parent, FirstControlId + static_cast<int>(i));
         }
     }
     return nullptr;
@@ -30,7 +29,8 @@ inline HWND DescribedControl(HWND window, const layout::WindowSpec& spec, std::s
 // The name of control among those of window, or "" when it is none of them.
 inline std::string_view DescribedName(HWND window, const layout::WindowSpec& spec, HWND control) {
     const int index = GetDlgCtrlID(control) - FirstControlId;
-    if (control == nullptr || index < 0 || static_cast<std::size_t>(index) >= spec.controls.size()) {
+    if (control == nullptr || index < 0 ||
+        static_cast<std::size_t>(index) >= spec.controls.size()) {
         return {};
     }
     const std::string_view name = layout::NameOf(spec.controls[static_cast<std::size_t>(index)]);

@@ -923,7 +923,8 @@ TEST_F(Window, NoTestHooksInTheShippedProgram) {
     Foreground();
     const layout::Colour& own = layout::SkinFrameColours[layout::MainWindowSkinScheme - 1];
     ASSERT_EQ(LeftEdge(P().Control("面板")), RGB(own.red, own.green, own.blue));
-    const int other = layout::MainWindowSkinScheme % static_cast<int>(layout::SkinFrameColours.size()) + 1;
+    const int other =
+        layout::MainWindowSkinScheme % static_cast<int>(layout::SkinFrameColours.size()) + 1;
     EXPECT_EQ(Send(P().Main(), SkinSchemeMessage(), static_cast<WPARAM>(other)), 0);
     // Given the time in which the test build repaints.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

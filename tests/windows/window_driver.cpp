@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "testbed/paste_cases.h"
+#include "tests/windows/described_controls.h"
 #include "tests/windows/driven_program.h"
 
 namespace pelnor {
@@ -562,13 +563,8 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&children));
-    ExpectAsDescribed(P(), about, layout::AboutWindow, [&](std::string_view name) -> HWND {
-        for (HWND child : children) {
-            if (NameOf(child) == name) {
-                return child;
-            }
-        }
-        return nullptr;
+    ExpectAsDescribed(P(), about, layout::AboutWindow, [&](std::string_view name) {
+        return win32::DescribedControl(about, layout::AboutWindow, name);
     });
     EXPECT_FALSE(IsWindowEnabled(P().Main()));
     // The skin draws the read-only box too: its inner frame is the button face.
@@ -636,8 +632,44 @@ int DotsOnFocusRow(HWND button) {
     return changes;
 }
 
+// The registered message to which the test build beside this driver,
+// pelnor_skin_switch.exe, switches the skin scheme.
+UINT SkinSchemeMessage() {
+    return RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
+}
+
+std::wstring SkinSwitchProgram() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"pelnor_skin_switch.exe";
+}
+
+// What users run has no hooks for tests: no global atoms with the controls'
+// names, no answer to the skin switch.
+TEST_F(Window, NoTestHooksInTheShippedProgram) {
+    for (const layout::WindowSpec* spec : {&layout::MainWindow, &layout::AboutWindow}) {
+        for (const ControlSpec& control : spec->controls) {
+            EXPECT_EQ(GlobalFindAtomW(Utf8ToWide(layout::NameOf(control)).c_str()), 0)
+                << layout::NameOf(control);
+        }
+    }
+    Foreground();
+    const layout::Colour& own = layout::SkinFrameColours[layout::MainWindowSkinScheme - 1];
+    ASSERT_EQ(LeftEdge(P().Control("面板")), RGB(own.red, own.green, own.blue));
+    const int other =
+        layout::MainWindowSkinScheme % static_cast<int>(layout::SkinFrameColours.size()) + 1;
+    EXPECT_EQ(Send(P().Main(), SkinSchemeMessage(), static_cast<WPARAM>(other)), 0);
+    // Given the time in which the test build repaints.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(LeftEdge(P().Control("面板")), RGB(own.red, own.green, own.blue));
+}
+
 TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
-    const UINT skin = RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
+    ASSERT_EQ(program_->CloseAndWait(), 0);
+    program_ = std::make_unique<Program>(SkinSwitchProgram());
+    ASSERT_NE(P().Main(), nullptr) << "pelnor_skin_switch.exe opened no window: " << P().State();
+    const UINT skin = SkinSchemeMessage();
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const auto darker = [](BYTE part) {
         return static_cast<BYTE>(std::max(0, part - layout::SkinDisabledDarkening));

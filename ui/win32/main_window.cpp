@@ -130,10 +130,6 @@ LRESULT OnActivate(HWND window, WPARAM wParam) {
 }
 
 LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == SkinSchemeMessage()) {
-        EnableControlSkin(static_cast<std::int32_t>(wParam));
-        return ControlSkinScheme();
-    }
     switch (message) {
         case WM_ERASEBKGND:
             PaintBackground(window, reinterpret_cast<HDC>(wParam));
@@ -220,11 +216,6 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events) {
 
 WindowControls& MainWindowControls() {
     return *state.controls;
-}
-
-UINT SkinSchemeMessage() {
-    static const UINT message = RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
-    return message;
 }
 
 void MarkMainLoopStarted() {

@@ -1342,7 +1342,8 @@ std::vector<std::uint32_t> SettledOnScreen(HWND control) {
 // to the keyboard and the mouse; at its end the list, the status line and the
 // bar show what they hold.
 TEST_F(Lab, PacedSweepTakesKeysAndClicksAndEndsPainted) {
-    P().SetText(Control::延迟, "30");
+    // Steps faster than a frame, so that the changes are held.
+    P().SetText(Control::延迟, "10");
     P().SetChecked(false);
     P().SetRange(LabAnswering() + 1, 255);
     Foreground();

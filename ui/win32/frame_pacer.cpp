@@ -13,7 +13,8 @@ constexpr auto Frame = std::chrono::milliseconds(layout::PaintFrameMs);
 
 void FramePacer::Begin() {
     running_ = true;
-    // The first change paints at once.
+    paced_ = false;
+    measured_ = true;
     lastPaint_ = {};
 }
 
@@ -23,7 +24,20 @@ void FramePacer::End() {
 }
 
 void FramePacer::Changing(HWND control) {
-    if (!running_ || std::find(held_.begin(), held_.end(), control) != held_.end()) {
+    if (!running_) {
+        return;
+    }
+    // A step whose wait (the probe) is longer than a frame paints as it
+    // changes: holding would repaint the whole of each control every step,
+    // which costs more.
+    if (!measured_) {
+        paced_ = Clock::now() - lastDue_ < Frame;
+        measured_ = true;
+        if (!paced_) {
+            PaintNow();
+        }
+    }
+    if (!paced_ || std::find(held_.begin(), held_.end(), control) != held_.end()) {
         return;
     }
     SendMessageW(control, WM_SETREDRAW, FALSE, 0);
@@ -43,6 +57,8 @@ void FramePacer::PaintIfDue() {
     if (!held_.empty() && (!running_ || FrameOver())) {
         PaintNow();
     }
+    lastDue_ = Clock::now();
+    measured_ = false;
 }
 
 void FramePacer::PaintNow() {

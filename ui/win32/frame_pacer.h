@@ -28,7 +28,8 @@ class FramePacer {
     // and hidden windows take no click and no key.
     void Changing(HWND control);
     // Paints what waits, unless an operation runs and the last paint is less
-    // than a frame old. For the moment before a probe blocks the thread.
+    // than a frame old. For the moment before a probe blocks the thread: the
+    // changes after it are held only when the probe took less than a frame.
     void PaintIfDue();
     // Paints what waits now; also the window's TimerId.
     void PaintNow();
@@ -41,7 +42,10 @@ class FramePacer {
     HWND window_;
     std::vector<HWND> held_;
     Clock::time_point lastPaint_{};
+    Clock::time_point lastDue_{};
     bool running_ = false;
+    bool paced_ = false;
+    bool measured_ = true;
     bool timerSet_ = false;
 };
 

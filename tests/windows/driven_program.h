@@ -232,6 +232,22 @@ class Program {
         return "";
     }
 
+    // The window with the focus in the program itself (an address box's
+    // field), or null.
+    HWND FocusHandle() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(process_.dwThreadId, &info);
+        return info.hwndFocus;
+    }
+    // Gives the focus to one of the program's windows: with the two threads'
+    // input joined, SetFocus reaches a window of the other thread.
+    void GiveFocus(HWND target) const {
+        AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, TRUE);
+        SetFocus(target);
+        AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, FALSE);
+    }
+
   private:
     PROCESS_INFORMATION process_{};
     HWND main_ = nullptr;

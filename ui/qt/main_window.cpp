@@ -24,6 +24,7 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/from_layout.h"
 #include "ui/qt/host_list.h"
+#include "ui/qt/host_list_menu.h"
 
 namespace pelnor {
 namespace {
@@ -255,6 +256,8 @@ void MainWindow::BuildControls() {
             [this] { RunLong(RunPingSeries); });
     connect(Named<QAbstractButton>("帮助"), &QAbstractButton::clicked, this,
             [] { OpenAboutWindow(); });
+    // Lives as long as the list.
+    new HostListMenu(*this, *WidgetOf<HostList>(Control::列表));
 }
 
 void MainWindow::RunLong(void (*operation)(const ScanPorts&)) {

@@ -52,7 +52,7 @@ class MainWindow : public QWidget {
     MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events);
     ~MainWindow() override;
 
-    WindowControls& Controls() { return controls_; }
+    QtWindowControls& Controls() { return controls_; }
     FramePacer& Frames() { return frames_; }
     ScanPorts Ports();
     // Moves the window so that its frame is centred on its screen.

@@ -67,6 +67,14 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
     }
 }
 
+void QtWindowControls::WriteStatusLine(const QString& text) {
+    if (MainWindow* window = Live()) {
+        auto* label = window->WidgetOf<QLabel>(Control::在线主机数);
+        label->setText(text);
+        ShowWholeTextWhenCut(*label);
+    }
+}
+
 void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {
     MainWindow* window = Live();
     if (window == nullptr) {

@@ -10,6 +10,7 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -365,6 +366,53 @@ TEST_F(HostListMenu, SavesCsvWithFieldsQuoted) {
     const std::wstring name = how.path.substr(how.path.find_last_of(L'\\') + 1);
     EXPECT_EQ(WindowText(Of("在线主机数")), L"已保存到 " + name + L"，共 5 行。");
     DeleteFileW(how.path.c_str());
+}
+
+// The names of the files in a folder.
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            names.push_back(found.cFileName);
+        }
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+    return names;
+}
+
+// A read-only folder and a full disk, made by tests/windows/in_own_mounts.sh.
+TEST_F(HostListMenu, FailedSavesLeaveNoFileAndSayWhy) {
+    const char* failing = std::getenv("PELNOR_FAILING_FOLDER");
+    if (failing == nullptr) {
+        GTEST_SKIP() << "needs the folders of in_own_mounts.sh";
+    }
+    std::wstring base = L"Z:" + std::wstring(failing, failing + std::strlen(failing));
+    for (wchar_t& c : base) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    Sweep(false);
+    for (const wchar_t* folder : {L"\\ro", L"\\full"}) {
+        SCOPED_TRACE(std::string(folder + 1, folder + std::wcslen(folder)));
+        const std::vector<std::wstring> before = FilesIn(base + folder);
+        DialogVisit how;
+        how.path = base + folder + L"\\hosts.csv";
+        dialogVisit = &how;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, VisitDialog);
+        Choose(L's');
+        KillTimer(nullptr, timer);
+        dialogVisit = nullptr;
+        ASSERT_TRUE(how.opened);
+        const std::wstring status = WindowText(Of("在线主机数"));
+        const std::wstring expected = L"未能保存到 hosts.csv：";
+        EXPECT_EQ(status.substr(0, expected.size()), expected);
+        EXPECT_GT(status.size(), expected.size()) << "a reason";
+        EXPECT_EQ(FilesIn(base + folder), before);
+    }
 }
 
 }  // namespace

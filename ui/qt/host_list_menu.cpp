@@ -35,8 +35,10 @@ std::size_t IndexOf(ListCommand command) {
 // whatever the dialog stores goes to a folder that is gone afterwards.
 QString AskForFile(QWidget* parent, const QString& name) {
     const QTemporaryDir scratch;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, scratch.path());
+    // Without a scratch folder, a path that can be no folder stores nothing.
+    const QString settings = scratch.isValid() ? scratch.path() : QStringLiteral("/dev/null");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
     QFileDialog dialog(parent, FromUtf8(layout::SaveDialogTitle), QDir::homePath(),
                        FromUtf8(layout::CsvFilterName));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -54,7 +56,7 @@ QString AskForFile(QWidget* parent, const QString& name) {
 }  // namespace
 
 HostListMenu::HostListMenu(MainWindow& window, HostList& list)
-    : QObject(&list), window_(window), list_(list), menu_(new QMenu(&list)) {
+    : window_(window), list_(list), menu_(new QMenu(&list)) {
     menu_->setObjectName(FromUtf8(layout::HostListMenuName));
     menu_->setAccessibleName(menu_->objectName());
     for (const layout::MenuItem& item : layout::HostListMenu) {
@@ -82,7 +84,9 @@ QAction* HostListMenu::ActionOf(ListCommand command) const {
 }
 
 void HostListMenu::Open(QPoint where) {
+    opening_ = true;
     Refresh();
+    opening_ = false;
     menu_->popup(where);
 }
 
@@ -98,6 +102,10 @@ bool HostListMenu::Busy() const {
 }
 
 void HostListMenu::Refresh() {
+    // Opening refreshes the items; a sweep's rows need not, while it is shut.
+    if (!menu_->isVisible() && !opening_) {
+        return;
+    }
     const bool rows = list_.rowCount() > 0;
     bool answered = false;
     for (int row = 0; row < list_.rowCount() && !answered; ++row) {

@@ -39,6 +39,7 @@ class HostListMenu : public QObject {
     HostList& list_;
     QMenu* menu_;
     std::array<QAction*, layout::HostListMenu.size()> actions_{};
+    bool opening_ = false;
 };
 
 }  // namespace pelnor

@@ -193,6 +193,7 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
 }
 
 MainWindow::~MainWindow() {
+    listMenu_.reset();
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
     }
@@ -256,8 +257,7 @@ void MainWindow::BuildControls() {
             [this] { RunLong(RunPingSeries); });
     connect(Named<QAbstractButton>("帮助"), &QAbstractButton::clicked, this,
             [] { OpenAboutWindow(); });
-    // Lives as long as the list.
-    new HostListMenu(*this, *WidgetOf<HostList>(Control::列表));
+    listMenu_ = std::make_unique<HostListMenu>(*this, *WidgetOf<HostList>(Control::列表));
 }
 
 void MainWindow::RunLong(void (*operation)(const ScanPorts&)) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "scan/control_rules.h"
@@ -22,6 +23,8 @@
 #endif
 
 namespace pelnor {
+
+class HostListMenu;
 
 // The bar keeps the stored values of ProgressRule and shows its range and
 // position.
@@ -99,6 +102,8 @@ class MainWindow : public QWidget {
 
     // Filled once while the controls are built, in the order of AllControls.
     std::array<QWidget*, ControlCount> widgets_{};
+    // Ends before the controls that it watches.
+    std::unique_ptr<HostListMenu> listMenu_;
 };
 
 }  // namespace pelnor

@@ -19,6 +19,7 @@ namespace {
 using layout::ListCommand;
 
 constexpr std::string_view LineEnd = "\r\n";
+// Longer than any address, time or host name that a cell holds.
 constexpr std::size_t CellLength = 1024;
 
 struct MenuState {

@@ -14,7 +14,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -231,6 +234,28 @@ class HostListMenuTest : public QObject {
         QCOMPARE(Menu().pos(), List().viewport()->mapToGlobal(QPoint(row.left(), row.bottom())));
         QTest::keyClick(&Menu(), Qt::Key_C);
         QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.3\t12"));
+    }
+
+    void menuKeyOfTheXServerOpensTheMenuOnce() {
+        // On X11 Qt makes a context menu event of the Menu key before the key
+        // itself, which then goes to the open menu.
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            QSKIP("needs an X server");
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+            QSKIP("xdotool is missing (package xdotool)");
+        }
+        Sweep(false);
+        List().setFocus();
+        List().selectRow(1);
+        QTRY_COMPARE(QApplication::focusWidget(), &List());
+        QSignalSpy opened(&Menu(), &QMenu::aboutToShow);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"key", "Menu"}), 0);
+        QTRY_VERIFY(Menu().isVisible());
+        QCoreApplication::processEvents();
+        QCOMPARE(opened.count(), 1);
+        QTest::keyClick(&Menu(), Qt::Key_C);
+        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.2\t-1"));
     }
 
     void aSweepGoesOnWhileTheMenuShows() {

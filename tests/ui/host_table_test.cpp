@@ -7,8 +7,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/text_codec.h"
 #include "tests/ui/own_mounts.h"
 #include "ui/export/save_file.h"
+#include "ui/layout/host_list_menu.h"
+#include "ui/layout/layout.h"
 
 namespace pelnor::table {
 namespace {
@@ -90,6 +93,44 @@ TEST(HostTableNames, DefaultFileNameAfterTheRange) {
 TEST(HostTableNames, StatusTexts) {
     EXPECT_EQ(SavedStatus("主机 α.csv", 3), "已保存到 主机 α.csv，共 3 行。");
     EXPECT_EQ(NotSavedStatus("a.csv", "Permission denied"), "未能保存到 a.csv：Permission denied");
+}
+
+// Whether a UTF-8 text has only characters of code page 936: in GB18030,
+// whose superset holds the rest in four-byte codes, it has none of those.
+bool InCodePage936(std::string_view utf8) {
+    const Text text = Utf8ToText(utf8);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x81 || lead == 0xFF) {
+            ++i;
+            continue;
+        }
+        const auto trail = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (trail >= 0x30 && trail <= 0x39) {
+            return false;
+        }
+        i += 2;
+    }
+    return true;
+}
+
+// The menu's texts are the program's own: written in code page 936, each
+// item with an access key of its own.
+TEST(HostListMenuTexts, InTheProgramsCodePageWithAccessKeysOfTheirOwn) {
+    EXPECT_FALSE(InCodePage936("a😀"));
+    EXPECT_TRUE(InCodePage936("复制…€"));
+    std::string keys;
+    for (const layout::MenuItem& item : layout::HostListMenu) {
+        EXPECT_TRUE(InCodePage936(item.text)) << item.text;
+        keys += layout::AccessKeyOf(item.text);
+    }
+    EXPECT_EQ(keys, "CAIS");
+    for (const std::string_view text :
+         {layout::HostListMenuName, layout::SaveDialogTitle, layout::CsvFilterName,
+          layout::NoRangeFileName, layout::SavedTo, layout::SavedRowsBefore, layout::SavedRowsAfter,
+          layout::NotSavedTo, layout::NotSavedBecause}) {
+        EXPECT_TRUE(InCodePage936(text)) << text;
+    }
 }
 
 std::string Contents(const std::filesystem::path& path) {

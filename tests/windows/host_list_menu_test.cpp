@@ -255,6 +255,28 @@ TEST_F(HostListMenu, EachItemCopies) {
     }
 }
 
+TEST_F(HostListMenu, ARightClickSelectsTheRowAndOpensTheMenu) {
+    Sweep(false);
+    RECT row{};
+    row.left = LVIR_BOUNDS;
+    SendMessageW(list_, LVM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&row));
+    const LPARAM at = MAKELPARAM(row.left + 20, (row.top + row.bottom) / 2);
+    MenuVisit how;
+    how.accessKey = L'c';
+    EXPECT_TRUE(WithMenu(how, [&] {
+        PostMessageW(list_, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        PostMessageW(list_, WM_RBUTTONUP, 0, at);
+        // The visiting timer's ticks end each wait.
+        const ULONGLONG deadline = GetTickCount64() + 5000;
+        MSG message;
+        while (!how.opened && GetTickCount64() < deadline &&
+               GetMessageW(&message, nullptr, 0, 0) > 0) {
+            DispatchMessageW(&message);
+        }
+    }));
+    EXPECT_EQ(ClipboardText(), L"192.0.2.4\t-1");
+}
+
 TEST_F(HostListMenu, CtrlCWithoutSelectionKeepsTheClipboard) {
     Sweep(false);
     HoldKey(VK_CONTROL, true);

@@ -6,9 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 

@@ -132,6 +132,9 @@ class HostListMenuTest : public QObject {
     }
     void cleanupTestCase() {
         ReleaseScanGlobals();
+        for (const char* folder : {"/ro", "/full"}) {
+            umount2(QFile::encodeName(scratch_ + folder).constData(), MNT_DETACH);
+        }
         QDir(scratch_).removeRecursively();
     }
     void init() {

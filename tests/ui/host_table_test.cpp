@@ -148,7 +148,9 @@ class SaveWholeTest : public ::testing::Test {
         folder_ = name;
     }
     void TearDown() override {
-        umount2(folder_.c_str(), MNT_DETACH);
+        for (const char* mounted : {"/ro", "/full"}) {
+            umount2((folder_ + mounted).c_str(), MNT_DETACH);
+        }
         std::filesystem::remove_all(folder_);
     }
     std::string folder_;
@@ -193,8 +195,6 @@ TEST_F(SaveWholeTest, AReadOnlyFolderAndAFullDiskLeaveNothing) {
         EXPECT_EQ(testing::NamesIn(where), before) << where;
     }
     EXPECT_EQ(Contents(readOnly + "/hosts.csv"), "old");
-    umount2(readOnly.c_str(), MNT_DETACH);
-    umount2(full.c_str(), MNT_DETACH);
 }
 
 }  // namespace

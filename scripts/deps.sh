@@ -16,7 +16,7 @@ declare -A groups=(
           iproute2 procps util-linux git file
           desktop-file-utils appstream dpkg-dev
           clang clang-format
-          xvfb xauth dbus at-spi2-core"
+          xvfb xauth dbus at-spi2-core xdotool"
   # Cross-building the Windows program and its packages.
   # g++ and ieee-data build the maker table on this machine.
   [windows-build]="cmake make g++ g++-mingw-w64-x86-64-posix googletest imagemagick nsis ieee-data"

@@ -10,6 +10,7 @@
 #include "ui/win32/about_window.h"
 #include "ui/win32/control_skin.h"
 #include "ui/win32/host_list.h"
+#include "ui/win32/host_list_menu.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/tab_cycle.h"
 #include "ui/win32/wide_text.h"
@@ -267,6 +268,7 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events) {
     AddBuiltWindow(state.built);
     SetUpHostList(state.built.Control(NameOf(Control::列表)));
     state.controls.emplace(state.built);
+    AttachHostListMenu(state.built, *state.controls);
     // Focus rectangles and access-key underlines show from the start, not
     // only after the first key.
     SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),

@@ -741,13 +741,16 @@ TEST_F(Window, NoTestHooksInTheShippedProgram) {
     }
     Foreground();
     const layout::Colour& own = layout::SkinFrameColours[layout::MainWindowSkinScheme - 1];
-    ASSERT_EQ(LeftEdge(P().Control("面板")), RGB(own.red, own.green, own.blue));
+    const COLORREF colour = RGB(own.red, own.green, own.blue);
+    // Painted on the program's own time.
+    ASSERT_TRUE(WaitFor([&] { return LeftEdge(P().Control("面板")) == colour; }, 3000))
+        << LeftEdge(P().Control("面板"));
     const int other =
         layout::MainWindowSkinScheme % static_cast<int>(layout::SkinFrameColours.size()) + 1;
     EXPECT_EQ(Send(P().Main(), SkinSchemeMessage(), static_cast<WPARAM>(other)), 0);
     // Given the time in which the test build repaints.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(LeftEdge(P().Control("面板")), RGB(own.red, own.green, own.blue));
+    EXPECT_EQ(LeftEdge(P().Control("面板")), colour);
 }
 
 TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {

@@ -18,8 +18,8 @@
 
 #include <cwchar>
 #include <string>
-#include <string_view>
 
+#include "core/text_codec_windows.h"
 #include "scan/texts.h"
 #include "tests/windows/described_controls.h"
 #include "ui/layout/layout.h"
@@ -118,14 +118,6 @@ int CloseWindowFound(const wchar_t* programName, const wchar_t* seconds) {
     return ended ? 0 : 1;
 }
 
-std::wstring Wide(std::string_view utf8) {
-    std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-    return wide;
-}
-
 std::wstring TextOf(HWND control) {
     wchar_t text[256] = L"";
     SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
@@ -154,7 +146,7 @@ int PingFrom(const wchar_t* programName, const wchar_t* host) {
     // Blank first, so that the series' own texts are told from the start's.
     SetText(status, L"");
     PostMessageW(control(pelnor::Control::Ping), BM_CLICK, 0, 0);
-    const std::wstring running = Wide(pelnor::texts::Pinging.substr(0, 12));
+    const std::wstring running = pelnor::Utf8ToWide(pelnor::texts::Pinging.substr(0, 12));
     std::wstring text;
     for (int tries = 0; tries < 300; ++tries) {
         text = TextOf(status);
@@ -164,7 +156,7 @@ int PingFrom(const wchar_t* programName, const wchar_t* host) {
         Sleep(100);
     }
     Print(L"status", text);
-    return text.rfind(Wide(pelnor::texts::DoneBefore), 0) == 0 ? 0 : 1;
+    return text.rfind(pelnor::Utf8ToWide(pelnor::texts::DoneBefore), 0) == 0 ? 0 : 1;
 }
 
 int ShowVersion(const wchar_t* file) {

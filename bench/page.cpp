@@ -35,7 +35,12 @@ std::string ReadFirstLine(const std::string& path, const std::string& key) {
     return "unknown";
 }
 
-// The Windows program's row of the figures table: for the record, no target.
+// The Windows program's row of the figures table: what it adds per row over
+// the floor of wine's own echo path, measured by the driver right before each
+// sweep.
+constexpr double WineAnsweringTargetMs = 2.0;
+constexpr double WineSilentTargetRatio = 1.05;
+
 std::string WineRow(const Figures& f) {
     std::ostringstream row;
     row << "| Windows program under wine, Xvfb | `pelnor.exe` of the windows preset under "
@@ -44,27 +49,31 @@ std::string WineRow(const Figures& f) {
         << WindowReps << " sweeps) and silent sweep (delay " << SilentDelayMs << " ms, "
         << SilentReps
         << " sweeps), each from the click of 搜索 (`BM_CLICK`) until 搜索 is enabled again, "
-           "which the Windows build's window driver reads every 10 ms from wine's server "
-           "(reading the status line instead, a message to the program every 2 ms, slowed the "
-           "sweep); "
-           "median, then the fastest and slowest sweep | ";
+           "which the Windows build's window driver reads every 10 ms from wine's server; "
+           "right before each sweep the driver sends the same 255 requests through icmp.dll "
+           "alone (one handle, no window), the floor under wine: (sweep − floor) / 255 and "
+           "sweep / floor, median over the sweeps | ";
+    const std::string target = "≤ " + Fixed(WineAnsweringTargetMs, 0) +
+                               " ms per row (answering), ≤ " + Fixed(WineSilentTargetRatio, 2) +
+                               " × the floor (silent)";
     if (!f.wine.measured) {
-        row << "not measured: " << f.wine.why.substr(0, f.wine.why.find('\n'))
-            << " | none, for the record | |\n";
+        row << "not measured: " << f.wine.why.substr(0, f.wine.why.find('\n')) << " | " << target
+            << " | not measured |\n";
         return row.str();
     }
-    const auto spread = [](const std::vector<double>& ms) {
-        return Fixed(Quantile(ms, 0), 0) + " to " + Fixed(Quantile(ms, 1), 0) + " ms";
-    };
     const bench::WineSweepRuns& answering = f.wine.sweeps[0];
     const bench::WineSweepRuns& silent = f.wine.sweeps[1];
-    row << "answering: " << Fixed(Median(answering.ms), 1) << " ms (" << spread(answering.ms)
-        << "), " << Fixed(Median(answering.ms) / Hosts, 2) << " ms per address, "
-        << answering.answered << " of " << answering.rows
-        << " answered; silent: " << Fixed(Median(silent.ms), 1) << " ms (" << spread(silent.ms)
-        << "), " << Fixed(Median(silent.ms) / (Hosts * SilentDelayMs), 3) << " × 255 × "
-        << SilentDelayMs << " ms, " << silent.answered << " of " << silent.rows
-        << " answered | none: for the record (Wine's timing is not Windows') | |\n";
+    const double perRowMs = bench::OverheadPerAddressMs(answering, Hosts);
+    const double ratio = bench::RatioToFloor(silent);
+    row << "answering: " << Fixed(perRowMs, 2) << " ms per row over the floor (sweep "
+        << Fixed(Median(answering.ms), 1) << " ms, floor " << Fixed(Median(answering.floorMs), 1)
+        << " ms), " << answering.answered << " of " << answering.rows
+        << " answered; silent: " << Fixed(ratio, 3) << " × the floor (sweep "
+        << Fixed(Median(silent.ms), 1) << " ms, floor " << Fixed(Median(silent.floorMs), 1)
+        << " ms), " << silent.answered << " of " << silent.rows << " answered | " << target << " | "
+        << Verdict(perRowMs <= WineAnsweringTargetMs && ratio <= WineSilentTargetRatio &&
+                   answering.answered == Hosts && silent.answered == 0)
+        << " |\n";
     return row.str();
 }
 

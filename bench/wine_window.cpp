@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "bench/support.h"
 #include "testbed/wine_lab.h"
 
 namespace pelnor::bench {
@@ -54,6 +55,22 @@ bool ReadFrom(int fd, std::string& buffer, std::string* line, Clock::time_point 
 }
 
 }  // namespace
+
+double OverheadPerAddressMs(const WineSweepRuns& runs, int addresses) {
+    std::vector<double> each;
+    for (std::size_t i = 0; i < runs.ms.size() && i < runs.floorMs.size(); ++i) {
+        each.push_back((runs.ms[i] - runs.floorMs[i]) / addresses);
+    }
+    return Median(each);
+}
+
+double RatioToFloor(const WineSweepRuns& runs) {
+    std::vector<double> each;
+    for (std::size_t i = 0; i < runs.ms.size() && i < runs.floorMs.size(); ++i) {
+        each.push_back(runs.ms[i] / runs.floorMs[i]);
+    }
+    return Median(each);
+}
 
 WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
                                 const std::vector<WineSweep>& sweeps) {
@@ -136,11 +153,17 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
         std::string word, network;
         double ms = 0;
         int rows = 0, answered = 0;
-        if (!(words >> word >> network >> ms >> rows >> answered) || word != "sweep") {
+        if (!(words >> word >> network >> ms) ||
+            (word == "sweep" && !(words >> rows >> answered))) {
             continue;
         }
         for (std::size_t i = 0; i < sweeps.size(); ++i) {
-            if (sweeps[i].network == network) {
+            if (sweeps[i].network != network) {
+                continue;
+            }
+            if (word == "floor") {
+                result.sweeps[i].floorMs.push_back(ms);
+            } else if (word == "sweep") {
                 result.sweeps[i].ms.push_back(ms);
                 result.sweeps[i].rows = rows;
                 result.sweeps[i].answered = answered;
@@ -149,7 +172,8 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
     }
     bool complete = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     for (std::size_t i = 0; i < sweeps.size(); ++i) {
-        complete = complete && static_cast<int>(result.sweeps[i].ms.size()) == sweeps[i].times;
+        complete = complete && static_cast<int>(result.sweeps[i].ms.size()) == sweeps[i].times &&
+                   result.sweeps[i].floorMs.size() == result.sweeps[i].ms.size();
     }
     if (!complete) {
         result.why = "the window driver failed:\n" + buffer;

@@ -16,8 +16,9 @@ struct WineSweep {
 };
 
 struct WineSweepRuns {
-    std::vector<double> ms;      // click of Search to the summary, one per sweep
-    int rows = 0, answered = 0;  // of the last sweep
+    std::vector<double> ms;       // click of Search to the summary, one per sweep
+    std::vector<double> floorMs;  // icmp.dll alone, right before each sweep
+    int rows = 0, answered = 0;   // of the last sweep
 };
 
 struct WineWindowRun {
@@ -26,9 +27,15 @@ struct WineWindowRun {
     std::vector<WineSweepRuns> sweeps;  // in the order asked
 };
 
+// Each sweep against the floor measured right before it, the median over the
+// sweeps: the time added per address in ms, and the ratio to the floor.
+double OverheadPerAddressMs(const WineSweepRuns& runs, int addresses);
+double RatioToFloor(const WineSweepRuns& runs);
+
 // Starts pelnor.exe under wine on the X display, with every process of a
 // prefix of its own in the lab's scan namespace (checked before the first
-// probe), and has the Windows build's window driver time the sweeps.
+// probe), and has the Windows build's window driver time the sweeps, each
+// after the floor of the same addresses under wine.
 WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
                                 const std::vector<WineSweep>& sweeps);
 

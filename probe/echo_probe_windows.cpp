@@ -1,4 +1,5 @@
-// EchoProbe through the ICMP echo functions of icmp.dll, loaded at run time.
+// EchoProbe through the ICMP echo functions of icmp.dll, loaded at run time
+// from the system folder.
 // ipexport.h needs the types of windows.h before it.
 // clang-format off
 #include <winsock2.h>
@@ -16,6 +17,7 @@
 #include "core/text_codec_windows.h"
 #include "probe/echo_probe.h"
 #include "probe/sockets_windows.h"
+#include "probe/system_library_windows.h"
 
 namespace pelnor {
 namespace {
@@ -96,7 +98,7 @@ HMODULE EchoLibrary() {
             return nullptr;
         }
         state.socketsStarted = 1;
-        state.echoLibrary = LoadLibraryA("icmp.dll");
+        state.echoLibrary = detail::LoadSystemLibrary(L"icmp.dll");
     }
     return state.echoLibrary;
 }

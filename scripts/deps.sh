@@ -16,7 +16,7 @@ declare -A groups=(
           iproute2 procps util-linux git file
           desktop-file-utils appstream dpkg-dev
           clang clang-format
-          xvfb xauth dbus at-spi2-core"
+          xvfb xauth dbus at-spi2-core xdotool"
   # Making the Debian package: dpkg-shlibdeps finds its dependencies, with
   # file telling the programs among its files.
   [package]="dpkg-dev file"

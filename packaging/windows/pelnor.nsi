@@ -42,16 +42,32 @@ BrandingText "${Name} ${Version}"
 !define MUI_ICON "${Icon}"
 !define MUI_UNICON "${Icon}"
 !define MUI_ABORTWARNING
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${FinishBitmap}"
+
+; MUI gives every page the subcaption " ", which would end the window's
+; title with a blank: each page sets the title alone.
+!macro TitleOnShow
+  !define MUI_PAGE_CUSTOMFUNCTION_SHOW Title
+!macroend
+!macro UnTitleOnShow
+  !define MUI_PAGE_CUSTOMFUNCTION_SHOW un.Title
+!macroend
 
 ; The MIT licence asks for no acceptance: the page only shows it.
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "$(^ClickNext)"
+!insertmacro TitleOnShow
 !insertmacro MUI_PAGE_LICENSE "${License}"
+!insertmacro TitleOnShow
 !insertmacro MUI_PAGE_DIRECTORY
+!insertmacro TitleOnShow
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\pelnor.exe"
+!insertmacro TitleOnShow
 !insertmacro MUI_PAGE_FINISH
+!insertmacro UnTitleOnShow
 !insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro UnTitleOnShow
 !insertmacro MUI_UNPAGE_INSTFILES
 ; The first language is the default where Windows speaks neither.
 !insertmacro MUI_LANGUAGE SimpChinese
@@ -65,6 +81,14 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} FileVersion "${Version}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} FileDescription "${Name} ${Version} Setup"
 VIAddVersionKey /LANG=${LANG_ENGLISH} CompanyName "${Publisher}"
 VIAddVersionKey /LANG=${LANG_ENGLISH} LegalCopyright "${Copyright}"
+
+Function Title
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^SetupCaption)"
+FunctionEnd
+
+Function un.Title
+  SendMessage $HWNDPARENT ${WM_SETTEXT} 0 "STR:$(^UninstallCaption)"
+FunctionEnd
 
 Function .onInit
   SetRegView 64

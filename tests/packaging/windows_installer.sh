@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The installer, in a fresh prefix, per user (the default) and per machine
-# (/AllUsers): installs silently, lays out the program, the licence and the
+# (/AllUsers): its title is mended, it installs silently, lays out the program, the licence and the
 # uninstaller, one Start-menu shortcut and the uninstall entry (read back with
 # `wine reg query`) and nothing else; the installed program opens its window;
 # the silent uninstall leaves the prefix as it was before the install.
@@ -31,6 +31,20 @@ VERSION
 done
 icons=$(probe icons "$(windows_path "$installer")")
 [ "$(answer_value "$icons" icons)" -ge 1 ] 2>/dev/null || fail "the installer has no icon: $icons"
+
+# Started by hand, its window's title is the product's setup caption in the
+# language that it chose, without a trailing blank.
+(cd "$scratch" && exec wine "$(windows_path "$installer")" >/dev/null 2>&1) &
+started=$!
+title=$(answer_value "$(probe window "${installer##*/}" 60)" window)
+case $title in
+    "Pelnor 安装" | "Pelnor Setup") ;;
+    *) fail "the installer's title is '$title', not 'Pelnor 安装' or 'Pelnor Setup'" ;;
+esac
+echo "installer: $title"
+kill "$started" 2>/dev/null || true
+wait "$started" 2>/dev/null || true
+wait_until_ended "${installer##*/}"
 
 description=$(sed -n 's/^Comment\[zh_CN\]=//p' "$source/packaging/$AppId.desktop")
 key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Pelnor'

@@ -57,9 +57,39 @@ wine_session() {
 
 end_wine_session() {
     "$wine_scripts/wine-server.sh" "$WINEPREFIX" end || true
+    [ -z "${lab_host:-}" ] || kill "$lab_host" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
     rm -rf "$scratch"
+}
+
+# A lab host, 10.77.0.1, in a network namespace of its own behind a veth
+# link from this one (10.77.0.254). Sets lab_host to the id of the process
+# that holds the host's namespace.
+add_lab_host() {
+    # Not of the prefix: the checks of where its processes live pass it by.
+    env -u WINEPREFIX unshare --net sleep infinity &
+    lab_host=$!
+    local own
+    own=$(readlink /proc/self/ns/net)
+    for _ in $(seq 100); do
+        [ "$(readlink "/proc/$lab_host/ns/net" 2>/dev/null)" = "$own" ] || break
+        sleep 0.05
+    done
+    ip link add lab0 type veth peer name lab1 netns "$lab_host"
+    ip addr add 10.77.0.254/24 dev lab0
+    ip link set lab0 up
+    in_lab_host ip link set lo up
+    in_lab_host ip addr add 10.77.0.1/24 dev lab1
+    in_lab_host ip link set lab1 up
+}
+
+in_lab_host() { nsenter --net="/proc/$lab_host/ns/net" "$@"; }
+
+# The echo requests that the lab host has answered so far.
+lab_host_echoes() {
+    in_lab_host awk '$1 == "Icmp:" && !names { for (i = 2; i <= NF; i++) at[$i] = i; names = 1; next }
+                     $1 == "Icmp:" { print $at["InEchos"] }' /proc/net/snmp
 }
 
 # The Windows path of a Unix path, through wine's drive Z:.

@@ -798,7 +798,7 @@ class WindowTest : public QObject {
         QElapsedTimer clock;
         clock.start();
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
-        const qint64 frames = clock.elapsed() / FramePacer::FrameMs + 1;
+        const qint64 frames = clock.elapsed() / layout::PaintFrameMs + 1;
         QCOMPARE(W().WidgetOf<HostList>(Control::列表)->rowCount(), 255);
         // One paint per frame begun, and the one at the end.
         QVERIFY2(

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace pelnor {
 
@@ -55,14 +56,14 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
-std::string NameOf(HWND window) {
-    const auto atom =
-        static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(window, L"PelnorName")));
-    wchar_t name[64] = {};
-    if (atom == 0 || GlobalGetAtomNameW(atom, name, static_cast<int>(std::size(name))) == 0) {
-        return {};
+std::string NameOf(HWND control) {
+    const HWND window = GetAncestor(control, GA_ROOT);
+    for (const layout::WindowSpec* spec : {&layout::MainWindow, &layout::AboutWindow}) {
+        if (ClassOf(window) == Utf8ToWide(spec->className)) {
+            return std::string(win32::DescribedName(window, *spec, control));
+        }
     }
-    return U(name);
+    return {};
 }
 
 void Keys(std::initializer_list<WORD> held, WORD key) {

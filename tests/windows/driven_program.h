@@ -18,10 +18,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/text_codec_windows.h"
 #include "scan/texts.h"
+#include "tests/windows/described_controls.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -38,8 +38,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs);
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 std::wstring TextOf(HWND window);
 std::wstring ClassOf(HWND window);
-// The control's name from the layout, as the program put it on the control.
-std::string NameOf(HWND window);
+// The layout name of a control of the program's windows, "" for none.
+std::string NameOf(HWND control);
 
 // Memory inside the program, for the messages whose arguments point.
 class Remote {
@@ -68,8 +68,8 @@ class Remote {
 // One start of pelnor.exe and its main window.
 class Program {
   public:
-    Program() {
-        std::wstring command = L"\"" + Utf8ToWide(Env("PELNOR_PROGRAM")) + L"\"";
+    explicit Program(const std::wstring& path = Utf8ToWide(Env("PELNOR_PROGRAM"))) {
+        std::wstring command = L"\"" + path + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
@@ -83,13 +83,6 @@ class Program {
                        IsWindowVisible(main_);
             },
             60000);
-        EnumChildWindows(
-            main_,
-            [](HWND child, LPARAM self) {
-                reinterpret_cast<Program*>(self)->children_.push_back(child);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(this));
     }
     ~Program() {
         if (process_.hProcess != nullptr) {
@@ -128,12 +121,7 @@ class Program {
     }
 
     HWND Control(std::string_view name) const {
-        for (HWND child : children_) {
-            if (NameOf(child) == name) {
-                return child;
-            }
-        }
-        return nullptr;
+        return win32::DescribedControl(main_, layout::MainWindow, name);
     }
     HWND Control(pelnor::Control control) const { return Control(pelnor::NameOf(control)); }
 
@@ -244,10 +232,25 @@ class Program {
         return "";
     }
 
+    // The window with the focus in the program itself (an address box's
+    // field), or null.
+    HWND FocusHandle() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(process_.dwThreadId, &info);
+        return info.hwndFocus;
+    }
+    // Gives the focus to one of the program's windows: with the two threads'
+    // input joined, SetFocus reaches a window of the other thread.
+    void GiveFocus(HWND target) const {
+        AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, TRUE);
+        SetFocus(target);
+        AttachThreadInput(GetCurrentThreadId(), process_.dwThreadId, FALSE);
+    }
+
   private:
     PROCESS_INFORMATION process_{};
     HWND main_ = nullptr;
-    std::vector<HWND> children_;
 };
 
 // Real key presses to the foreground window, which the program's own

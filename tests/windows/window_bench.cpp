@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "tests/windows/driven_program.h"
+#include "tests/windows/echo_floor.h"
 
 namespace pelnor {
 namespace {
@@ -13,8 +14,9 @@ namespace {
 // from the click of Search until Search is enabled again. The button's state
 // is read every 10 ms from wine's server, not from the program: a message to
 // the program every few milliseconds slows the sweep it measures (a status
-// read every 2 ms made it slower under wine 8). Prints
-// "sweep NETWORK MS ROWS ANSWERED" for each.
+// read every 2 ms made it slower under wine 8). Right before each sweep the
+// same addresses are probed by icmp.dll alone, the floor under wine. Prints
+// "floor NETWORK MS" and "sweep NETWORK MS ROWS ANSWERED" for each.
 class Bench : public Window {
   protected:
     void SetUp() override {
@@ -40,6 +42,9 @@ TEST_F(Bench, Sweeps) {
         P().SetAddress(Control::终止地址, network, 255);
         P().SetText(Control::延迟, std::to_string(delayMs));
         for (int time = 0; time < times; ++time) {
+            const double floorMs = EchoFloorMs(network, delayMs);
+            ASSERT_GE(floorMs, 0) << "icmp.dll cannot be had";
+            std::printf("floor %s %.3f\n", network.c_str(), floorMs);
             const HWND search = P().Control(Control::搜索);
             P().Click(Control::搜索);
             const auto start = Clock::now();

@@ -12,35 +12,13 @@
 #include <string>
 
 #include "core/text_codec.h"
-#include "core/text_codec_windows.h"
 #include "scan/scan.h"
 #include "testbed/fake_ports.h"
+#include "tests/windows/described_controls.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor::win32 {
 namespace {
-
-HWND Named(HWND window, std::string_view name) {
-    struct Search {
-        std::wstring name;
-        HWND found = nullptr;
-    } search{Utf8ToWide(name)};
-    EnumChildWindows(
-        window,
-        [](HWND child, LPARAM data) {
-            auto& search = *reinterpret_cast<Search*>(data);
-            wchar_t name[64] = {};
-            const auto atom =
-                static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(child, L"PelnorName")));
-            if (atom != 0 && GlobalGetAtomNameW(atom, name, 64) > 0 && search.name == name) {
-                search.found = child;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 class MainWindowControls : public ::testing::Test {
   protected:
@@ -59,7 +37,9 @@ class MainWindowControls : public ::testing::Test {
         ReleaseScanGlobals();
     }
     WindowControls& W() { return win32::MainWindowControls(); }
-    HWND Of(Control control) const { return Named(window_, NameOf(control)); }
+    HWND Of(Control control) const {
+        return DescribedControl(window_, layout::MainWindow, NameOf(control));
+    }
 
     testing::ScriptedEcho echo_;
     testing::FixedAddresses addresses_{testing::DocumentationAddresses};

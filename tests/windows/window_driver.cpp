@@ -17,15 +17,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testbed/paste_cases.h"
+#include "tests/windows/described_controls.h"
 #include "tests/windows/driven_program.h"
 
 namespace pelnor {
@@ -562,13 +566,8 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&children));
-    ExpectAsDescribed(P(), about, layout::AboutWindow, [&](std::string_view name) -> HWND {
-        for (HWND child : children) {
-            if (NameOf(child) == name) {
-                return child;
-            }
-        }
-        return nullptr;
+    ExpectAsDescribed(P(), about, layout::AboutWindow, [&](std::string_view name) {
+        return win32::DescribedControl(about, layout::AboutWindow, name);
     });
     EXPECT_FALSE(IsWindowEnabled(P().Main()));
     // The skin draws the read-only box too: its inner frame is the button face.
@@ -617,6 +616,88 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
     EXPECT_TRUE(IsWindowEnabled(P().Main()));
 }
 
+// The controls of the Tab cycle, each as the window that takes the focus in
+// it: an address box's last field, so that it is told from the first field of
+// the first box, where the focus goes when none is known.
+std::vector<std::pair<std::string, HWND>> FocusTargets(const Program& program) {
+    std::vector<std::pair<std::string, HWND>> targets;
+    for (const ControlSpec& spec : layout::MainControls) {
+        if (spec.tabOrder == layout::NotInTabCycle) {
+            continue;
+        }
+        const std::string name(layout::NameOf(spec));
+        HWND target = program.Control(name);
+        if (spec.kind == Kind::AddressBox) {
+            LONG right = LONG_MIN;
+            for (HWND field = GetWindow(program.Control(name), GW_CHILD); field != nullptr;
+                 field = GetWindow(field, GW_HWNDNEXT)) {
+                RECT place;
+                GetWindowRect(field, &place);
+                if (place.left > right) {
+                    right = place.left;
+                    target = field;
+                }
+            }
+        }
+        targets.emplace_back(name, target);
+    }
+    return targets;
+}
+
+// Minimised and restored as by the caption's buttons, or left for another
+// window and activated again.
+enum class Away { Minimised, Switched };
+
+void GoAwayAndBack(const Program& program, Away away, HWND other) {
+    const HWND main = program.Main();
+    if (away == Away::Minimised) {
+        Send(main, WM_SYSCOMMAND, SC_MINIMIZE);
+        EXPECT_TRUE(WaitFor([&] { return IsIconic(main) != 0; }, 5000));
+        Send(main, WM_SYSCOMMAND, SC_RESTORE);
+        EXPECT_TRUE(WaitFor([&] { return IsIconic(main) == 0; }, 5000));
+    } else {
+        SetForegroundWindow(other);
+        EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; }, 5000));
+        // The program has seen that it was left before it is activated again.
+        Send(main, WM_NULL);
+        SetForegroundWindow(main);
+    }
+    EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == main; }, 5000));
+    // Handled once the program answers: its pump takes the activation first.
+    Send(main, WM_NULL);
+}
+
+// Every enabled control of the Tab cycle has the focus again after each way
+// of leaving the window.
+void ExpectFocusKeptAway(const Program& program, std::initializer_list<Away> ways) {
+    const HWND other = CreateWindowExW(0, L"Static", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40,
+                                       nullptr, nullptr, nullptr, nullptr);
+    for (const auto& [name, target] : FocusTargets(program)) {
+        if (!IsWindowEnabled(program.Control(name))) {
+            continue;
+        }
+        for (const Away away : ways) {
+            SCOPED_TRACE(name + (away == Away::Minimised ? ", minimised" : ", switched"));
+            // Given again while the program still handles the last return.
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    program.GiveFocus(target);
+                    return program.FocusHandle() == target;
+                },
+                3000));
+            GoAwayAndBack(program, away, other);
+            EXPECT_TRUE(WaitFor([&] { return program.FocusHandle() == target; }, 3000))
+                << program.Focus();
+        }
+    }
+    DestroyWindow(other);
+}
+
+TEST_F(Window, FocusComesBackAfterMinimiseAndRestore) {
+    Foreground();
+    ExpectFocusKeptAway(P(), {Away::Minimised, Away::Switched});
+}
+
 // The pixel at a control's left edge, halfway down: a skinned control's frame.
 COLORREF LeftEdge(HWND control) {
     RECT place;
@@ -636,8 +717,47 @@ int DotsOnFocusRow(HWND button) {
     return changes;
 }
 
+// The registered message to which the test build beside this driver,
+// pelnor_skin_switch.exe, switches the skin scheme.
+UINT SkinSchemeMessage() {
+    return RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
+}
+
+std::wstring SkinSwitchProgram() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"pelnor_skin_switch.exe";
+}
+
+// What users run has no hooks for tests: no global atoms with the controls'
+// names, no answer to the skin switch.
+TEST_F(Window, NoTestHooksInTheShippedProgram) {
+    for (const layout::WindowSpec* spec : {&layout::MainWindow, &layout::AboutWindow}) {
+        for (const ControlSpec& control : spec->controls) {
+            EXPECT_EQ(GlobalFindAtomW(Utf8ToWide(layout::NameOf(control)).c_str()), 0)
+                << layout::NameOf(control);
+        }
+    }
+    Foreground();
+    const layout::Colour& own = layout::SkinFrameColours[layout::MainWindowSkinScheme - 1];
+    const COLORREF colour = RGB(own.red, own.green, own.blue);
+    // Painted on the program's own time.
+    ASSERT_TRUE(WaitFor([&] { return LeftEdge(P().Control("面板")) == colour; }, 3000))
+        << LeftEdge(P().Control("面板"));
+    const int other =
+        layout::MainWindowSkinScheme % static_cast<int>(layout::SkinFrameColours.size()) + 1;
+    EXPECT_EQ(Send(P().Main(), SkinSchemeMessage(), static_cast<WPARAM>(other)), 0);
+    // Given the time in which the test build repaints.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(LeftEdge(P().Control("面板")), colour);
+}
+
 TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
-    const UINT skin = RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
+    ASSERT_EQ(program_->CloseAndWait(), 0);
+    program_ = std::make_unique<Program>(SkinSwitchProgram());
+    ASSERT_NE(P().Main(), nullptr) << "pelnor_skin_switch.exe opened no window: " << P().State();
+    const UINT skin = SkinSchemeMessage();
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const auto darker = [](BYTE part) {
         return static_cast<BYTE>(std::max(0, part - layout::SkinDisabledDarkening));
@@ -802,6 +922,131 @@ TEST_F(Lab, AboutDuringASweepHoldsIt) {
     EXPECT_TRUE(WaitFor([&] { return P().Rows() > held + 1; }, 5000));
     P().Click(Control::停止搜索);
     EXPECT_TRUE(P().WaitForSummary(Stopped, 5000)) << P().Status();
+}
+
+TEST_F(Lab, FocusComesBackAfterMinimiseAndRestoreDuringASweep) {
+    P().SetText(Control::延迟, "100");
+    P().SetChecked(false);
+    P().SetRange(LabAnswering() + 1, 255);
+    Foreground();
+    // Search loses the focus to the window when it is disabled; the window
+    // keeps it over a minimise, for Search to get it back at the end.
+    const HWND search = P().Control(Control::搜索);
+    P().GiveFocus(search);
+    ASSERT_TRUE(WaitFor([&] { return P().FocusHandle() == search; }, 3000));
+    P().Click(Control::搜索);
+    ASSERT_TRUE(WaitFor([&] { return P().Rows() >= 1; }, 10000));
+    EXPECT_EQ(P().FocusHandle(), P().Main());
+    GoAwayAndBack(P(), Away::Minimised, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return P().FocusHandle() == P().Main(); }, 3000)) << P().Focus();
+
+    // Switching windows is left out here: under wine the busy program's late
+    // handling of the first switch can take the foreground from it again.
+    ExpectFocusKeptAway(P(), {Away::Minimised});
+    P().Click(Control::停止搜索);
+    EXPECT_TRUE(P().WaitForSummary(Stopped, 5000)) << P().Status();
+}
+
+// The control's pixels on the screen, row by row.
+std::vector<std::uint32_t> OnScreen(HWND control) {
+    RECT place;
+    GetWindowRect(control, &place);
+    const int width = place.right - place.left;
+    const int height = place.bottom - place.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, place.left, place.top, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> pixels(first, first + static_cast<std::size_t>(width) * height);
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// Wine copies what a window painted to the screen a little later: the
+// pixels once two looks in a row agree.
+std::vector<std::uint32_t> SettledOnScreen(HWND control) {
+    std::vector<std::uint32_t> last;
+    WaitFor(
+        [&] {
+            std::vector<std::uint32_t> now = OnScreen(control);
+            const bool settled = now == last;
+            last = std::move(now);
+            return settled;
+        },
+        3000);
+    return last;
+}
+
+// While a sweep paints by the frame, the buttons and the window stay visible
+// to the keyboard and the mouse; at its end the list, the status line and the
+// bar show what they hold.
+TEST_F(Lab, PacedSweepTakesKeysAndClicksAndEndsPainted) {
+    // Steps faster than a frame, so that the changes are held.
+    P().SetText(Control::延迟, "10");
+    P().SetChecked(false);
+    P().SetRange(LabAnswering() + 1, 255);
+    Foreground();
+    const HWND stop = P().Control(Control::停止搜索);
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Alt+E" : "a click on Stop");
+        P().Click(Control::搜索);
+        ASSERT_TRUE(WaitFor([&] { return P().Rows() >= 3; }, 10000));
+        for (int look = 0; look < 20; ++look) {
+            EXPECT_TRUE(IsWindowVisible(P().Main()));
+            for (const ControlSpec& spec : layout::MainControls) {
+                if (spec.kind == Kind::PushButton || spec.kind == Kind::PictureButton ||
+                    spec.kind == Kind::CheckBox) {
+                    EXPECT_TRUE(IsWindowVisible(P().Control(layout::NameOf(spec))))
+                        << layout::NameOf(spec);
+                }
+            }
+        }
+        // Ping and Search are disabled: skipped.
+        P().GiveFocus(P().Control(Control::连通次数));
+        Keys({}, VK_TAB);
+        EXPECT_TRUE(FocusBecomes(pelnor::NameOf(Control::停止搜索))) << P().Focus();
+        P().GiveFocus(P().Control(Control::显示在线主机));
+        Keys({VK_SHIFT}, VK_TAB);
+        EXPECT_TRUE(FocusBecomes(pelnor::NameOf(Control::列表))) << P().Focus();
+        if (byKey) {
+            Keys({VK_MENU}, 'E');
+        } else {
+            RECT place;
+            GetWindowRect(stop, &place);
+            SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+            INPUT press[2] = {};
+            press[0].type = press[1].type = INPUT_MOUSE;
+            press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+            press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+            SendInput(2, press, sizeof(INPUT));
+        }
+        ASSERT_TRUE(P().WaitForSummary(Stopped, 5000)) << P().Status();
+        const int rows = P().Rows();
+        EXPECT_LT(rows, 255 - LabAnswering());
+        EXPECT_EQ(P().Status(), Summary(texts::StoppedSearched, rows));
+        EXPECT_EQ(P().Cell(rows - 1, 1), "-1");
+        for (const Control control : {Control::列表, Control::在线主机数, Control::进度}) {
+            SCOPED_TRACE(pelnor::NameOf(control));
+            const HWND held = P().Control(control);
+            EXPECT_TRUE(IsWindowVisible(held));
+            // What the screen shows is what a fresh paint shows.
+            EXPECT_TRUE(
+                WaitFor([&] { return GetUpdateRect(held, nullptr, FALSE) == FALSE; }, 3000));
+            const std::vector<std::uint32_t> shown = SettledOnScreen(held);
+            RedrawWindow(held, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            EXPECT_TRUE(shown == SettledOnScreen(held));
+        }
+    }
 }
 
 // Echo requests sent from this machine (the lab's scan namespace) so far,

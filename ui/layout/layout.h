@@ -313,6 +313,10 @@ inline constexpr WindowSpec AboutWindow{
     .controls = AboutControls,
 };
 
+// While a sweep or a ping series runs, the window paints at most once in this
+// many milliseconds (a frame of a 60 Hz screen), and at once at its end.
+inline constexpr int PaintFrameMs = 16;
+
 // The control skin: the frame colours of its schemes 1 to 3, and how much a
 // disabled control's frame darkens the button face in each of red, green and
 // blue. The main window switches on scheme 1.

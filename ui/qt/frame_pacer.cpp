@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "ui/layout/layout.h"
+
 namespace pelnor {
 
 FramePacer::FramePacer(QWidget* window) : QObject(window), window_(window) {
@@ -39,7 +41,7 @@ void FramePacer::PaintNow() {
 }
 
 bool FramePacer::FrameOver() const {
-    return !lastPaint_.isValid() || lastPaint_.elapsed() >= FrameMs;
+    return !lastPaint_.isValid() || lastPaint_.elapsed() >= layout::PaintFrameMs;
 }
 
 bool FramePacer::eventFilter(QObject* watched, QEvent* event) {
@@ -50,7 +52,7 @@ bool FramePacer::eventFilter(QObject* watched, QEvent* event) {
         // Held: the window posts no further request until this one is
         // handled, so the timer stands in for it.
         if (!held_.isActive()) {
-            held_.start(static_cast<int>(FrameMs - lastPaint_.elapsed()));
+            held_.start(static_cast<int>(layout::PaintFrameMs - lastPaint_.elapsed()));
         }
         return true;
     }

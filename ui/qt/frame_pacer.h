@@ -13,13 +13,12 @@ namespace pelnor {
 
 class FramePacer final : public QObject {
   public:
-    static constexpr int FrameMs = 16;
-
     // Watches the window's update requests.
     explicit FramePacer(QWidget* window);
 
-    // While an operation runs, an update request less than a frame after the
-    // last paint waits until the frame is over; End paints what waits.
+    // While an operation runs, an update request less than a frame
+    // (layout::PaintFrameMs) after the last paint waits until the frame is
+    // over; End paints what waits.
     void Begin();
     void End();
     bool Running() const { return running_; }

@@ -1,10 +1,13 @@
 #include "ui/qt/host_list.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/fonts.h"
@@ -116,6 +119,70 @@ void HostList::SetHostCell(std::int32_t row, std::int32_t column, const Text& te
 std::int32_t HostList::RowIcon(std::int32_t row) const {
     const QTableWidgetItem* cell = item(row, 0);
     return cell == nullptr ? -1 : cell->data(IconRole).toInt();
+}
+
+table::HostTable HostList::Table() const {
+    const auto utf8 = [](const QString& text) { return text.toUtf8().toStdString(); };
+    table::HostTable table;
+    // Logical columns are those of creation, whatever the header shows.
+    for (int column = 0; column < columnCount(); ++column) {
+        const QTableWidgetItem* header = horizontalHeaderItem(column);
+        table.headers.push_back(header != nullptr ? utf8(header->text()) : std::string());
+    }
+    table.rows.reserve(static_cast<std::size_t>(rowCount()));
+    for (int row = 0; row < rowCount(); ++row) {
+        table::Row cells;
+        for (int column = 0; column < columnCount(); ++column) {
+            const QTableWidgetItem* cell = item(row, column);
+            cells.push_back(cell != nullptr ? utf8(cell->text()) : std::string());
+        }
+        table.rows.push_back(std::move(cells));
+        table.answered.push_back(RowIcon(row) == layout::AnsweredIcon);
+    }
+    return table;
+}
+
+std::optional<int> HostList::SelectedRow() const {
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows.front().row();
+}
+
+void HostList::contextMenuEvent(QContextMenuEvent* event) {
+    emit menuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                   : KeyboardMenuPlace());
+    event->accept();
+}
+
+void HostList::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        emit copyRequested();
+        event->accept();
+        return;
+    }
+    // Shift+F10 is no context menu key to Qt. The Menu key is on X11, where a
+    // context menu event comes first and the key then goes to the open menu;
+    // other platforms send only the key.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        emit menuRequested(KeyboardMenuPlace());
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+QPoint HostList::KeyboardMenuPlace() const {
+    QPoint place(0, 0);
+    if (const std::optional<int> row = SelectedRow()) {
+        const QRect area = visualRect(model()->index(*row, 0));
+        if (viewport()->rect().intersects(area)) {
+            place = QPoint(std::max(area.left(), 0), area.bottom());
+        }
+    }
+    return viewport()->mapToGlobal(place);
 }
 
 bool HostList::viewportEvent(QEvent* event) {

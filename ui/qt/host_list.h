@@ -4,8 +4,10 @@
 
 #include <QTableWidget>
 #include <cstdint>
+#include <optional>
 
 #include "core/values.h"
+#include "ui/export/host_table.h"
 
 namespace pelnor {
 
@@ -27,8 +29,24 @@ class HostList : public QTableWidget {
     // The icon index a row was given (after the -1 floor).
     std::int32_t RowIcon(std::int32_t row) const;
 
+    // The headers and rows as they stand, columns in their order of creation.
+    table::HostTable Table() const;
+    std::optional<int> SelectedRow() const;
+
+  signals:
+    // A right click, the Menu key or Shift+F10; the place on the screen.
+    void menuRequested(QPoint where);
+    // Ctrl+C, in place of the view's copy of the current cell.
+    void copyRequested();
+
   protected:
     bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    // Below the selected row where it shows, else at the list's top left.
+    QPoint KeyboardMenuPlace() const;
 };
 
 }  // namespace pelnor

@@ -13,6 +13,8 @@
 #include "ui/qt/about_window.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/control_skin.h"
+#include "ui/qt/host_list.h"
+#include "ui/qt/host_list_menu.h"
 #include "ui/qt/window_builder.h"
 
 namespace pelnor {
@@ -42,6 +44,7 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
 }
 
 MainWindow::~MainWindow() {
+    listMenu_.reset();
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
     }
@@ -83,6 +86,7 @@ void MainWindow::BuildControls() {
             [this] { RunLong(RunPingSeries); });
     connect(Named<QAbstractButton>(layout::HelpButton), &QAbstractButton::clicked, this,
             [] { OpenAboutWindow(); });
+    listMenu_ = std::make_unique<HostListMenu>(*this, *WidgetOf<HostList>(Control::列表));
 }
 
 void MainWindow::RunLong(void (*operation)(const ScanPorts&)) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include "ui/qt/frame_pacer.h"
@@ -20,6 +21,8 @@
 
 namespace pelnor {
 
+class HostListMenu;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -28,7 +31,7 @@ class MainWindow : public QWidget {
     MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events);
     ~MainWindow() override;
 
-    WindowControls& Controls() { return controls_; }
+    QtWindowControls& Controls() { return controls_; }
     FramePacer& Frames() { return frames_; }
     const ControlWidgets& Widgets() const { return widgets_; }
     ScanPorts Ports();
@@ -75,6 +78,8 @@ class MainWindow : public QWidget {
 
     // Filled once while the controls are built, in the order of AllControls.
     ControlWidgets widgets_{};
+    // Ends before the controls that it watches.
+    std::unique_ptr<HostListMenu> listMenu_;
 };
 
 }  // namespace pelnor

@@ -70,6 +70,14 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
     }
 }
 
+void QtWindowControls::WriteStatusLine(const QString& text) {
+    if (Live() != nullptr) {
+        auto* label = WidgetOf<QLabel>(widgets_, Control::在线主机数);
+        label->setText(text);
+        ShowWholeTextWhenCut(*label);
+    }
+}
+
 void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {
     QWidget* window = Live();
     if (window == nullptr) {

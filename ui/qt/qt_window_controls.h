@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <array>
 
@@ -46,6 +47,10 @@ class QtWindowControls : public WindowControls {
     std::int32_t ReadProgressPosition() override;
     void WriteProgressPosition(std::int32_t position) override;
     void WriteProgressMaximum(std::int32_t maximum) override;
+
+    // A status of the window's own, in the toolkit's string: it may hold what
+    // the program's code page cannot (a file's name).
+    void WriteStatusLine(const QString& text);
 
   private:
     // The window while it is there to be seen, else null.

@@ -10,6 +10,7 @@
 #include "ui/win32/about_window.h"
 #include "ui/win32/control_skin.h"
 #include "ui/win32/host_list.h"
+#include "ui/win32/host_list_menu.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/tab_cycle.h"
 #include "ui/win32/wide_text.h"
@@ -27,7 +28,7 @@ struct MainWindowState {
     AddressPort* addresses = nullptr;
     EventPort* events = nullptr;
     HICON helpIcon = nullptr;
-    // The control that had the focus when the window was last deactivated.
+    // The control that had the focus when the window was last left.
     HWND focus = nullptr;
     bool mainLoopStarted = false;
 };
@@ -53,6 +54,21 @@ void RewriteAsShortInteger(HWND box) {
     SendMessageW(box, EM_SETSEL, start, end);
 }
 
+// A sweep or a ping series, painted by the frame.
+void RunLong(void (*operation)(const ScanPorts&)) {
+    // Nested inside the pump of another operation it paints by that one's
+    // frames and leaves the end to it.
+    FramePacer& frames = state.controls->Frames();
+    const bool outermost = !frames.Running();
+    if (outermost) {
+        frames.Begin();
+    }
+    operation(Ports());
+    if (outermost) {
+        frames.End();
+    }
+}
+
 void OnCommand(HWND source, int code) {
     const int index = state.built.IndexHolding(source);
     if (index < 0) {
@@ -67,11 +83,11 @@ void OnCommand(HWND source, int code) {
         return;
     }
     if (spec.control == Control::搜索) {
-        RunSweep(Ports());
+        RunLong(RunSweep);
     } else if (spec.control == Control::停止搜索) {
         StopSweep();
     } else if (spec.control == Control::Ping) {
-        RunPingSeries(Ports());
+        RunLong(RunPingSeries);
     } else if (spec.kind == layout::Kind::PictureButton) {
         OpenAboutWindow();
     }
@@ -108,32 +124,69 @@ void DrawPictureButton(const DRAWITEMSTRUCT& item) {
     DrawIconEx(item.hDC, 0, 0, state.helpIcon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
 }
 
+// The focus when the window is left: at the deactivation while a control (or
+// the window itself, for a control that was disabled) still has it, and
+// before a minimise, which clears it before the deactivation.
+void SaveFocus(HWND window) {
+    // Minimised, the window itself may hold the focus, for no control.
+    if (IsIconic(window)) {
+        return;
+    }
+    const HWND focus = GetFocus();
+    if (focus == window || (focus != nullptr && IsChild(window, focus))) {
+        state.focus = focus;
+    }
+}
+
+void RestoreFocus(HWND window) {
+    // First the first control of the Tab cycle, later the one that had the
+    // focus when the window was left.
+    HWND focus = state.focus;
+    if (focus == window) {
+        // A control disabled while it had the focus gets it back once it is
+        // enabled; if that happened meanwhile, now.
+        const HWND parked = state.controls->ParkedFocus();
+        focus = parked != nullptr && IsWindowEnabled(parked) ? parked : window;
+    } else if (focus == nullptr || !IsWindow(focus) || !IsWindowEnabled(focus)) {
+        focus = NextInTabCycle(state.built, nullptr, false);
+    }
+    state.focus = focus != nullptr ? focus : window;
+    SetFocus(state.focus);
+}
+
 LRESULT OnActivate(HWND window, WPARAM wParam) {
     if (LOWORD(wParam) == WA_INACTIVE) {
-        const HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(window, focus)) {
-            state.focus = focus;
-        }
+        SaveFocus(window);
+        return 0;
+    }
+    // Active but minimised: no key may reach a control that cannot be seen.
+    if (HIWORD(wParam) != 0) {
         return 0;
     }
     if (AboutWindowHandle() != nullptr) {
         BringAboutToFront();
         return 0;
     }
-    // First the first control of the Tab cycle, later the one that had the
-    // focus when the window was left.
-    if (state.focus == nullptr || !IsWindow(state.focus) || !IsWindowEnabled(state.focus)) {
-        state.focus = NextInTabCycle(state.built, nullptr, false);
-    }
-    SetFocus(state.focus != nullptr ? state.focus : window);
+    RestoreFocus(window);
     return 0;
 }
 
-LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == SkinSchemeMessage()) {
-        EnableControlSkin(static_cast<std::int32_t>(wParam));
-        return ControlSkinScheme();
+LRESULT OnSystemCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const WPARAM command = wParam & 0xFFF0;
+    if (command == SC_MINIMIZE) {
+        SaveFocus(window);
     }
+    const LRESULT result = DefWindowProcW(window, message, wParam, lParam);
+    // A window that stayed active while minimised is not activated again, and
+    // the restore gives the focus to the window itself.
+    if (command == SC_RESTORE && GetActiveWindow() == window && !IsIconic(window) &&
+        AboutWindowHandle() == nullptr && (GetFocus() == nullptr || GetFocus() == window)) {
+        RestoreFocus(window);
+    }
+    return result;
+}
+
+LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND:
             PaintBackground(window, reinterpret_cast<HDC>(wParam));
@@ -161,6 +214,14 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         }
         case WM_ACTIVATE:
             return OnActivate(window, wParam);
+        case WM_TIMER:
+            if (wParam == FramePacer::TimerId) {
+                state.controls->Frames().PaintNow();
+                return 0;
+            }
+            break;
+        case WM_SYSCOMMAND:
+            return OnSystemCommand(window, message, wParam, lParam);
         case WM_SETCURSOR:
             // A press on the window while About disables it brings About up.
             if (LOWORD(lParam) == static_cast<WORD>(HTERROR) && AboutWindowHandle() != nullptr &&
@@ -207,6 +268,7 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events) {
     AddBuiltWindow(state.built);
     SetUpHostList(state.built.Control(NameOf(Control::列表)));
     state.controls.emplace(state.built);
+    AttachHostListMenu(state.built, *state.controls);
     // Focus rectangles and access-key underlines show from the start, not
     // only after the first key.
     SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
@@ -220,11 +282,6 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events) {
 
 WindowControls& MainWindowControls() {
     return *state.controls;
-}
-
-UINT SkinSchemeMessage() {
-    static const UINT message = RegisterWindowMessageW(L"Pelnor.ControlSkinScheme");
-    return message;
 }
 
 void MarkMainLoopStarted() {

@@ -13,11 +13,6 @@ namespace pelnor::win32 {
 // stay in use until the window is destroyed.
 HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events);
 
-// The registered message that switches the control skin to the scheme in
-// wParam and answers the scheme in use: how the window tests in another
-// process try every scheme.
-UINT SkinSchemeMessage();
-
 // WindowControls on the open main window.
 WindowControls& MainWindowControls();
 

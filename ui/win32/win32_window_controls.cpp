@@ -17,7 +17,8 @@ bool IsAddressBox(Control control) {
 
 }  // namespace
 
-Win32WindowControls::Win32WindowControls(const BuiltWindow& window) : window_(window) {
+Win32WindowControls::Win32WindowControls(const BuiltWindow& window)
+    : window_(window), frames_(window.window) {
     ShowProgress();
 }
 
@@ -46,7 +47,16 @@ void Win32WindowControls::WriteText(Control control, const Text& text) {
         WriteAddress(box, AddressFieldsFromText(text));
         return;
     }
+    const bool label = layout::SpecOf(control).kind == layout::Kind::Label;
+    if (label) {
+        frames_.Changing(box);
+    }
     SetWindowTextW(box, TextToWide(text).c_str());
+    // The long loops block right after writing the status: show it now, or
+    // with the next frame while they run.
+    if (label) {
+        frames_.PaintIfDue();
+    }
 }
 
 void Win32WindowControls::SetDisabled(Control control, std::int32_t disabled) {
@@ -74,10 +84,12 @@ std::int32_t Win32WindowControls::IsChecked(Control control) {
 }
 
 void Win32WindowControls::ClearHostList() {
+    frames_.Changing(Of(Control::列表));
     win32::ClearHostList(Of(Control::列表));
 }
 
 std::int32_t Win32WindowControls::AppendHostRow(const Text& title, std::int32_t icon) {
+    frames_.Changing(Of(Control::列表));
     return win32::AppendHostRow(Of(Control::列表), title, icon);
 }
 
@@ -86,6 +98,7 @@ std::int32_t Win32WindowControls::HostRowCount() {
 }
 
 void Win32WindowControls::SetHostCell(std::int32_t row, std::int32_t column, const Text& text) {
+    frames_.Changing(Of(Control::列表));
     win32::SetHostCell(Of(Control::列表), row, column, text);
 }
 
@@ -105,6 +118,7 @@ void Win32WindowControls::WriteProgressMaximum(std::int32_t maximum) {
 
 void Win32WindowControls::ShowProgress() {
     const HWND bar = Of(Control::进度);
+    frames_.Changing(bar);
     SendMessageW(bar, PBM_SETRANGE32, static_cast<WPARAM>(progress_.RangeLow()),
                  progress_.RangeHigh());
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(progress_.ShownPosition()), 0);

@@ -5,6 +5,7 @@
 
 #include "scan/window_controls.h"
 #include "ui/layout/control_rules.h"
+#include "ui/win32/frame_pacer.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
@@ -28,12 +29,18 @@ class Win32WindowControls final : public WindowControls {
     void WriteProgressPosition(std::int32_t position) override;
     void WriteProgressMaximum(std::int32_t maximum) override;
 
+    // The control that lost the focus by being disabled, or null.
+    HWND ParkedFocus() const { return disabledFocus_; }
+    // Paces the painting of the list, the status line and the bar.
+    FramePacer& Frames() { return frames_; }
+
   private:
     HWND Of(Control control) const;
     void ShowProgress();
 
     const BuiltWindow& window_;
     ProgressRule progress_;
+    FramePacer frames_;
     // The control that lost the focus by being disabled: it gets it back
     // when it is enabled while the focus still waits on the window.
     HWND disabledFocus_ = nullptr;

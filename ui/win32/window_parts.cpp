@@ -409,9 +409,6 @@ void CreateControls(BuiltWindow& window) {
             nullptr);
         window.controls.push_back(control);
 
-        SetPropW(control, NameProperty,
-                 reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(
-                     GlobalAddAtomW(Utf8ToWide(layout::NameOf(spec)).c_str()))));
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(spec.font)), FALSE);
 
         switch (spec.kind) {

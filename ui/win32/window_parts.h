@@ -13,12 +13,9 @@
 
 namespace pelnor::win32 {
 
-// Every control carries its layout name as a global atom in this window
-// property, so that a test in another process can find it by name.
-inline constexpr wchar_t NameProperty[] = L"PelnorName";
-
 // Control ids start here, above IDOK and IDCANCEL, which the system's dialog
-// code gives a meaning of their own.
+// code gives a meaning of their own; each control's id is this plus its place
+// in the layout.
 inline constexpr int FirstControlId = 100;
 
 struct BuiltWindow {

@@ -2,6 +2,9 @@
 //   window NAME SECONDS   waits for a visible top-level window of a process
 //                         whose program file is NAME; prints its title
 //   close NAME SECONDS    closes that window and waits for the process to end
+//   ping NAME HOST        pings HOST once from that window of pelnor.exe and
+//                         prints the status line when the series has ended;
+//                         0 when it reports an answer
 //   version FILE          prints the version resource's strings
 //   icons FILE            prints the number of icons in FILE
 //   shortcut FILE.lnk     prints the shortcut's target, arguments, working
@@ -15,6 +18,11 @@
 
 #include <cwchar>
 #include <string>
+
+#include "core/text_codec_windows.h"
+#include "scan/texts.h"
+#include "tests/windows/described_controls.h"
+#include "ui/layout/layout.h"
 
 namespace {
 
@@ -110,6 +118,47 @@ int CloseWindowFound(const wchar_t* programName, const wchar_t* seconds) {
     return ended ? 0 : 1;
 }
 
+std::wstring TextOf(HWND control) {
+    wchar_t text[256] = L"";
+    SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                        10000, nullptr);
+    return text;
+}
+
+void SetText(HWND control, const std::wstring& text) {
+    SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_NORMAL,
+                        10000, nullptr);
+}
+
+int PingFrom(const wchar_t* programName, const wchar_t* host) {
+    const Search search = WaitForWindow(programName, L"60");
+    const auto control = [&](pelnor::Control name) {
+        return pelnor::win32::DescribedControl(search.window, pelnor::layout::MainWindow,
+                                               pelnor::NameOf(name));
+    };
+    const HWND status = control(pelnor::Control::在线主机数);
+    if (search.window == nullptr || status == nullptr) {
+        Print(L"status", L"(no window)");
+        return 1;
+    }
+    SetText(control(pelnor::Control::网络地址), host);
+    SetText(control(pelnor::Control::连通次数), L"1");
+    // Blank first, so that the series' own texts are told from the start's.
+    SetText(status, L"");
+    PostMessageW(control(pelnor::Control::Ping), BM_CLICK, 0, 0);
+    const std::wstring running = pelnor::Utf8ToWide(pelnor::texts::Pinging.substr(0, 12));
+    std::wstring text;
+    for (int tries = 0; tries < 300; ++tries) {
+        text = TextOf(status);
+        if (!text.empty() && text.rfind(running, 0) != 0) {
+            break;
+        }
+        Sleep(100);
+    }
+    Print(L"status", text);
+    return text.rfind(pelnor::Utf8ToWide(pelnor::texts::DoneBefore), 0) == 0 ? 0 : 1;
+}
+
 int ShowVersion(const wchar_t* file) {
     const DWORD size = GetFileVersionInfoSizeW(file, nullptr);
     std::string data(size, '\0');
@@ -203,6 +252,9 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && order == L"close") {
         return CloseWindowFound(argv[2], argv[3]);
     }
+    if (argc == 4 && order == L"ping") {
+        return PingFrom(argv[2], argv[3]);
+    }
     if (argc == 3 && order == L"version") {
         return ShowVersion(argv[2]);
     }
@@ -212,6 +264,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && order == L"shortcut") {
         return ShowShortcut(argv[2]);
     }
-    Print(L"usage", L"window|close NAME SECONDS, version|icons FILE, shortcut FILE.lnk");
+    Print(L"usage",
+          L"window|close NAME SECONDS, ping NAME HOST, version|icons FILE, shortcut FILE.lnk");
     return 2;
 }

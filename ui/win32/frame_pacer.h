@@ -1,0 +1,52 @@
+// Paints what a long operation changes at most once a frame while it runs:
+// under wine each row of a sweep would otherwise repaint the list, the status
+// line and the bar as it is written, which costs many times the probe.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <vector>
+
+namespace pelnor::win32 {
+
+class FramePacer {
+  public:
+    // The timer of the held paint, on the window.
+    static constexpr UINT_PTR TimerId = 0x7046;
+
+    explicit FramePacer(HWND window) : window_(window) {}
+
+    // While an operation runs, a control about to change keeps its redraw
+    // until the frame is over; End paints what waits.
+    void Begin();
+    void End();
+    bool Running() const { return running_; }
+
+    // Before a change of the list, the status line or the bar: holds its
+    // redraw while an operation runs. Only these: holding clears WS_VISIBLE,
+    // and hidden windows take no click and no key.
+    void Changing(HWND control);
+    // Paints what waits, unless an operation runs and the last paint is less
+    // than a frame old. For the moment before a probe blocks the thread: the
+    // changes after it are held only when the probe took less than a frame.
+    void PaintIfDue();
+    // Paints what waits now; also the window's TimerId.
+    void PaintNow();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    bool FrameOver() const;
+
+    HWND window_;
+    std::vector<HWND> held_;
+    Clock::time_point lastPaint_{};
+    Clock::time_point lastDue_{};
+    bool running_ = false;
+    bool paced_ = false;
+    bool measured_ = true;
+    bool timerSet_ = false;
+};
+
+}  // namespace pelnor::win32

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "testbed/paste_cases.h"
 #include "tests/windows/described_controls.h"
 #include "tests/windows/driven_program.h"
+#include "ui/layout/host_list_menu.h"
 
 namespace pelnor {
 namespace {
@@ -481,6 +483,20 @@ void PutOnClipboard(const std::wstring& text) {
     GlobalUnlock(data);
     SetClipboardData(CF_UNICODETEXT, data);
     CloseClipboard();
+}
+
+// The clipboard's text, or nullopt while another window holds it open.
+std::optional<std::wstring> ClipboardText() {
+    if (OpenClipboard(nullptr) == 0) {
+        return std::nullopt;
+    }
+    std::wstring text;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        text = static_cast<const wchar_t*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
 }
 
 // The same table as the Qt window's: Ctrl+V over the selected content of one
@@ -1135,6 +1151,81 @@ TEST_F(Lab, ChineseHostNameAnswersAPingSeries) {
         EXPECT_TRUE(P().Status().starts_with(std::string(texts::DoneBefore) + "3" +
                                              std::string(texts::DoneAverage)))
             << P().Status();
+    }
+}
+
+// The list's menu opened by Shift+F10 and worked by its access keys copies
+// what the list shows: the selected row, every row after the headers, and
+// the answering addresses only, lines ended by CR LF.
+TEST_F(Lab, HostListMenuCopiesWhatASweepListed) {
+    const int answering = LabAnswering();
+    const int first = answering - 1;
+    const int last = answering + 2;
+    const HWND list = P().Control(Control::列表);
+    P().SetText(Control::延迟, "200");
+    P().SetRange(first, last);
+    for (const bool onlyAnswering : {true, false}) {
+        SCOPED_TRACE(onlyAnswering ? "answering only" : "all");
+        P().SetChecked(onlyAnswering);
+        P().Click(Control::搜索);
+        ASSERT_TRUE(P().WaitForSummary(Done)) << P().Status();
+        ASSERT_EQ(P().Rows(), onlyAnswering ? answering - first + 1 : last - first + 1);
+
+        std::vector<std::string> lines;
+        std::string headers;
+        for (const layout::Column& column : layout::HostListColumns) {
+            headers += (headers.empty() ? "" : "\t") + std::string(column.title);
+        }
+        for (int row = 0; row < P().Rows(); ++row) {
+            lines.push_back(P().Cell(row, 0) + "\t" + P().Cell(row, 1));
+        }
+        std::string all = headers;
+        for (const std::string& line : lines) {
+            all += "\r\n" + line;
+        }
+        const std::string answered = LabHost(first) + "\r\n" + LabHost(answering);
+
+        // The last row selected, as a click leaves it.
+        const int selected = P().Rows() - 1;
+        Remote state(P().Process(), sizeof(LVITEMW));
+        LVITEMW item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = item.stateMask;
+        state.Write(&item, sizeof item);
+        Send(list, LVM_SETITEMSTATE, static_cast<WPARAM>(selected), state.Param());
+        Foreground();
+        P().GiveFocus(list);
+        ASSERT_TRUE(FocusBecomes(NameOf(list)));
+
+        const std::pair<layout::ListCommand, std::string> copies[] = {
+            {layout::ListCommand::CopyRow, lines.back()},
+            {layout::ListCommand::CopyAll, all},
+            {layout::ListCommand::CopyAnswering, answered},
+        };
+        for (const auto& [command, expected] : copies) {
+            const std::string_view text =
+                layout::HostListMenu[static_cast<std::size_t>(command)].text;
+            SCOPED_TRACE(std::string(text));
+            const std::wstring before = L"-";
+            PutOnClipboard(before);
+            Keys({VK_SHIFT}, VK_F10);
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    const HWND menu = P().FindOwn(L"#32768");
+                    return menu != nullptr && IsWindowVisible(menu);
+                },
+                5000))
+                << "no menu";
+            Keys({}, static_cast<WORD>(text[text.find('&') + 1]));
+            std::optional<std::wstring> copied;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    copied = ClipboardText();
+                    return copied && *copied != before;
+                },
+                5000));
+            EXPECT_EQ(U(copied.value_or(L"")), expected);
+        }
     }
 }
 

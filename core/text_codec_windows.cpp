@@ -58,6 +58,10 @@ std::wstring Utf8ToWide(std::string_view utf8) {
     return ToWide(CP_UTF8, utf8);
 }
 
+std::string WideToUtf8(std::wstring_view wide) {
+    return FromWide(CP_UTF8, wide);
+}
+
 Text Utf8ToText(std::string_view utf8) {
     return WideToText(Utf8ToWide(utf8));
 }

@@ -22,5 +22,7 @@ std::wstring TextToWide(std::string_view text);
 Text WideToText(std::wstring_view wide);
 // UTF-8, as the layout's texts are, to UTF-16; U+0000 is dropped.
 std::wstring Utf8ToWide(std::string_view utf8);
+// UTF-16 to UTF-8, for what leaves the program as UTF-8; U+0000 is dropped.
+std::string WideToUtf8(std::wstring_view wide);
 
 }  // namespace pelnor

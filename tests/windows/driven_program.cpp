@@ -7,11 +7,7 @@
 namespace pelnor {
 
 std::string U(std::wstring_view wide) {
-    std::string utf8(wide.size() * 3, '\0');
-    utf8.resize(static_cast<std::size_t>(
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
-                            static_cast<int>(utf8.size()), nullptr, nullptr)));
-    return utf8;
+    return WideToUtf8(wide);
 }
 
 std::string Env(const char* name) {

@@ -3,18 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/text_codec_windows.h"
 #include "ui/export/save_file.h"
 
 namespace pelnor::table {
 namespace {
-
-std::string Utf8(const std::wstring& wide) {
-    std::string out(wide.size() * 3, '\0');
-    out.resize(static_cast<std::size_t>(
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
-                            static_cast<int>(out.size()), nullptr, nullptr)));
-    return out;
-}
 
 SaveOutcome Failed(DWORD error) {
     wchar_t* text = nullptr;
@@ -28,7 +21,7 @@ SaveOutcome Failed(DWORD error) {
                                reason.back() == L' ' || reason.back() == L'.')) {
         reason.pop_back();
     }
-    return {false, Utf8(reason)};
+    return {false, WideToUtf8(reason)};
 }
 
 }  // namespace

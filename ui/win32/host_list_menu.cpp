@@ -37,13 +37,6 @@ HWND List() {
     return Of(Control::列表);
 }
 
-std::string Utf8(const wchar_t* wide) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, out.data(), length, nullptr, nullptr);
-    return out;
-}
-
 std::optional<int> SelectedRow() {
     const auto row = static_cast<int>(
         SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
@@ -145,7 +138,8 @@ void SaveAs() {
     const table::HostTable rows = ReadHostTable(List());
     const table::SaveOutcome outcome = table::SaveWhole(*path, table::CsvText(rows));
     const std::size_t slash = path->find_last_of(L"\\/");
-    const std::string shown = Utf8(path->c_str() + (slash == std::wstring::npos ? 0 : slash + 1));
+    const std::string shown =
+        WideToUtf8(path->c_str() + (slash == std::wstring::npos ? 0 : slash + 1));
     // The file's name need not fit the program's code page: the status goes
     // to the label in the wide-character API, not through WindowControls.
     SetWindowTextW(Of(Control::在线主机数),
@@ -261,7 +255,7 @@ table::HostTable ReadHostTable(HWND list) {
         text[0] = L'\0';
         SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
                      reinterpret_cast<LPARAM>(&item));
-        table.headers.push_back(Utf8(text));
+        table.headers.push_back(WideToUtf8(text));
     }
     const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < rows; ++row) {
@@ -274,7 +268,7 @@ table::HostTable ReadHostTable(HWND list) {
             text[0] = L'\0';
             SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                          reinterpret_cast<LPARAM>(&item));
-            cells.push_back(Utf8(text));
+            cells.push_back(WideToUtf8(text));
         }
         LVITEMW icon{};
         icon.mask = LVIF_IMAGE;

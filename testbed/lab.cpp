@@ -17,6 +17,8 @@
 #include <thread>
 #include <utility>
 
+#include "testbed/echo_counter.h"
+
 namespace pelnor::lab {
 namespace {
 
@@ -395,24 +397,7 @@ std::uint64_t Lab::ScanTxPackets() const {
 std::uint64_t Lab::ScanEchoRequests() const {
     Entered inScan(NamespaceFd(Ns::Scan));
     std::ifstream snmp("/proc/thread-self/net/snmp");
-    // A line of names, then a line of values; a counter still 0 is left out.
-    std::string names, values;
-    while (std::getline(snmp, names) && std::getline(snmp, values)) {
-        if (names.rfind("IcmpMsg:", 0) != 0) {
-            continue;
-        }
-        std::istringstream name(names), value(values);
-        std::string key, label;
-        name >> label;
-        value >> label;
-        std::uint64_t count = 0;
-        while (name >> key && value >> count) {
-            if (key == "OutType8") {
-                return count;
-            }
-        }
-    }
-    return 0;
+    return EchoRequestsIn(snmp);
 }
 
 bool UseOwnHostsFile(const std::string& hostsFile) {

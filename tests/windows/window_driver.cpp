@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "testbed/echo_counter.h"
 #include "testbed/paste_cases.h"
 #include "tests/windows/described_controls.h"
 #include "tests/windows/driven_program.h"
@@ -1070,23 +1071,7 @@ TEST_F(Lab, PacedSweepTakesKeysAndClicksAndEndsPainted) {
 // GetIcmpStatistics reads its echo columns as 0.
 unsigned long long EchoRequestsSent() {
     std::ifstream snmp("Z:\\proc\\net\\snmp");
-    std::string names, values;
-    while (std::getline(snmp, names) && std::getline(snmp, values)) {
-        if (names.rfind("IcmpMsg:", 0) != 0) {
-            continue;
-        }
-        std::istringstream name(names), value(values);
-        std::string key, label;
-        name >> label;
-        value >> label;
-        unsigned long long count = 0;
-        while (name >> key && value >> count) {
-            if (key == "OutType8") {
-                return count;
-            }
-        }
-    }
-    return 0;
+    return lab::EchoRequestsIn(snmp);
 }
 
 struct CloseCase {

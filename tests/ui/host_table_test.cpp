@@ -124,12 +124,17 @@ TEST(HostListMenuTexts, InTheProgramsCodePageWithAccessKeysOfTheirOwn) {
         EXPECT_TRUE(InCodePage936(item.text)) << item.text;
         keys += layout::AccessKeyOf(item.text);
     }
-    EXPECT_EQ(keys, "CAIS");
+    EXPECT_EQ(keys, "CAISDN");
     for (const std::string_view text :
          {layout::HostListMenuName, layout::SaveDialogTitle, layout::CsvFilterName,
           layout::NoRangeFileName, layout::SavedTo, layout::SavedRowsBefore, layout::SavedRowsAfter,
-          layout::NotSavedTo, layout::NotSavedBecause}) {
+          layout::NotSavedTo, layout::NotSavedBecause, layout::TipLabelSeparator,
+          layout::OwnMacNote, layout::LocallyAdministered, layout::OnButSilent,
+          layout::SilentHostsBefore, layout::SilentHostsAfter}) {
         EXPECT_TRUE(InCodePage936(text)) << text;
+    }
+    for (const std::string_view header : layout::DetailHeaders) {
+        EXPECT_TRUE(InCodePage936(header)) << header;
     }
 }
 

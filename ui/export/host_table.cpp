@@ -22,12 +22,39 @@ void AppendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-void AppendCsvRecord(std::string& out, const Row& row) {
+// "-1", "+5" and "-0.5" are numbers, which a spreadsheet reads as such.
+bool IsNumber(std::string_view field) {
+    std::size_t at = field.find_first_not_of("+-") == 1 ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (; at < field.size(); ++at) {
+        if (field[at] >= '0' && field[at] <= '9') {
+            digits = true;
+        } else if (field[at] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+bool ReadsAsFormula(std::string_view field) {
+    return !field.empty() &&
+           std::string_view("=+-@").find(field.front()) != std::string_view::npos &&
+           !IsNumber(field);
+}
+
+void AppendCsvRecord(std::string& out, const Row& row, std::size_t firstOutsideColumn) {
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i > 0) {
             out += ',';
         }
-        AppendCsvField(out, row[i]);
+        if (i >= firstOutsideColumn && ReadsAsFormula(row[i])) {
+            AppendCsvField(out, "'" + row[i]);
+        } else {
+            AppendCsvField(out, row[i]);
+        }
     }
     out += "\r\n";
 }
@@ -81,9 +108,9 @@ bool AnyAnswered(const HostTable& table) {
 
 std::string CsvText(const HostTable& table) {
     std::string out(ByteOrderMark);
-    AppendCsvRecord(out, table.headers);
+    AppendCsvRecord(out, table.headers, table.headers.size());
     for (const Row& row : table.rows) {
-        AppendCsvRecord(out, row);
+        AppendCsvRecord(out, row, table.firstOutsideColumn);
     }
     return out;
 }

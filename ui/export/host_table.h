@@ -17,6 +17,8 @@ struct HostTable {
     std::vector<Row> rows;
     // Per row: whether its host answered.
     std::vector<bool> answered;
+    // Columns from here on hold text from the network (host names, makers).
+    std::size_t firstOutsideColumn = static_cast<std::size_t>(-1);
 };
 
 // Cells separated by a tab, lines by lineEnd, none after the last line.

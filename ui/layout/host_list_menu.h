@@ -13,11 +13,15 @@ enum class ListCommand {
     CopyAll,        // every row, after a line of the column headers
     CopyAnswering,  // the addresses of the rows that answered
     SaveAs,         // every row, with the headers, to a CSV file
+    ShowDetails,    // shows or hides the details columns; checked while shown
+    LookUpNames,    // looks up a name for every listed row, in the background
 };
 
 struct MenuItem {
     ListCommand command;
     std::string_view text;
+    // A separator goes before the item.
+    bool startsGroup = false;
 };
 
 inline constexpr std::string_view HostListMenuName = "列表菜单";
@@ -27,7 +31,33 @@ inline constexpr std::array HostListMenu = {
     MenuItem{ListCommand::CopyAll, "复制全部(&A)"},
     MenuItem{ListCommand::CopyAnswering, "复制在线IP地址(&I)"},
     MenuItem{ListCommand::SaveAs, "另存为(&S)…"},
+    MenuItem{ListCommand::ShowDetails, "显示详细信息(&D)", true},
+    MenuItem{ListCommand::LookUpNames, "查询主机名(&N)"},
 };
+
+// The details columns, right of the list's two, in this order; they show
+// while ShowDetails is checked, and copies and files always carry them.
+inline constexpr std::array DetailHeaders = {
+    std::string_view("MAC地址"),
+    std::string_view("厂商"),
+    std::string_view("主机名"),
+};
+inline constexpr int DetailColumnWidth = 120;
+
+// A row's info tip, one line each: "MAC地址：…", "厂商：…", "主机名：…",
+// and for a host that answered address resolution but not the echo, OnButSilent.
+inline constexpr std::string_view TipLabelSeparator = "：";
+inline constexpr std::string_view OwnMacNote = "（本机）";
+inline constexpr std::string_view LocallyAdministered = "本地管理的地址";
+inline constexpr std::string_view OnButSilent =
+    "未应答Ping，但应答了ARP：主机开着，只是不回应Ping。";
+
+// After the status line's summary, in its tooltip and accessible description,
+// when hosts that answered ARP but not ping got no row:
+// "另有 N 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。"
+inline constexpr std::string_view SilentHostsBefore = "另有 ";
+inline constexpr std::string_view SilentHostsAfter =
+    " 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。";
 
 // The icon of a row whose host answered.
 inline constexpr int AnsweredIcon = 0;

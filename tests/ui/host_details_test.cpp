@@ -178,7 +178,7 @@ TEST(DetailTexts, TipsAndCells) {
     EXPECT_EQ(DetailCells(nullptr), (std::array<std::string, 3>{}));
     EXPECT_EQ(SilentHostsNote(0), "");
     EXPECT_EQ(SilentHostsNote(3),
-              "另有 3 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。");
+              "另有 3 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。");
 }
 
 TEST(DetailTexts, CopiesAndFilesCarryTheDetailsGuardedAgainstFormulas) {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "probe/maker_table.h"
+#include "ui/layout/layout.h"
 
 namespace pelnor::details {
 namespace {
@@ -83,8 +84,12 @@ std::string SilentHostsNote(std::size_t hosts) {
     if (hosts == 0) {
         return {};
     }
-    return std::string(layout::SilentHostsBefore) + std::to_string(hosts) +
-           std::string(layout::SilentHostsAfter);
+    std::string note(layout::SilentHostsBefore);
+    note += std::to_string(hosts);
+    note += layout::SilentHostsMiddle;
+    note += layout::SpecOf(Control::显示在线主机).text;
+    note += layout::SilentHostsAfter;
+    return note;
 }
 
 void AddDetailColumns(table::HostTable& table, const SweepDetails& details) {

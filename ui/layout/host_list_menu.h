@@ -54,10 +54,11 @@ inline constexpr std::string_view OnButSilent =
 
 // After the status line's summary, in its tooltip and accessible description,
 // when hosts that answered ARP but not ping got no row:
-// "另有 N 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。"
+// "另有 N 台主机应答了ARP但未应答Ping；取消“CAPTION”即可列出它们。", with
+// the check box's caption.
 inline constexpr std::string_view SilentHostsBefore = "另有 ";
-inline constexpr std::string_view SilentHostsAfter =
-    " 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。";
+inline constexpr std::string_view SilentHostsMiddle = " 台主机应答了ARP但未应答Ping；取消“";
+inline constexpr std::string_view SilentHostsAfter = "”即可列出它们。";
 
 // The icon of a row whose host answered.
 inline constexpr int AnsweredIcon = 0;

@@ -12,10 +12,12 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <new>
 #include <sstream>
@@ -29,10 +31,14 @@
 #include "bench/support.h"
 #include "bench/wine_window.h"
 #include "probe/echo_probe.h"
+#include "probe/maker_table.h"
+#include "probe/name_lookup.h"
 #include "scan/scan.h"
 #include "testbed/headless_window.h"
 #include "testbed/hostile_lab.h"
 #include "testbed/lab.h"
+#include "ui/details/host_details.h"
+#include "ui/details/name_lookups.h"
 #include "ui/qt/qt_event_loop.h"
 
 // Counts every allocation through operator new, to show what the probe path
@@ -63,7 +69,8 @@ using bench::Median;
 using bench::NowNs;
 using bench::Quantile;
 
-// The lab of the sweeps: the fixture's three namespaces plus the two ranges.
+// The lab of the sweeps: the fixture's three namespaces plus the two ranges,
+// and a link of the scanner's own to the hosts namespace for the direct range.
 std::unique_ptr<lab::Lab> BuildSweepLab() {
     std::string error;
     lab::LabOptions options;
@@ -78,8 +85,18 @@ std::unique_ptr<lab::Lab> BuildSweepLab() {
     for (int last = 1; last <= Hosts; ++last) {
         hosts += "addr add " + bench::Address(AnsweringPrefix, last) + "/32 dev lo\n";
     }
+    const std::string scan = "link add name d0 type veth peer name d1 netns " +
+                             built->NetnsPath(lab::Ns::Hosts) + "\naddr add " + DirectScanAddress +
+                             "/16 dev d0\nlink set d0 up\n";
+    std::string direct;
+    for (int last = 1; last <= Hosts; ++last) {
+        direct += "addr add " + bench::Address(DirectPrefix, last) + "/16 dev d1\n";
+    }
+    direct += "link set d1 up\n";
     if (built->ExecIn(lab::Ns::Router, {"ip", "-batch", "-"}, router).exitCode != 0 ||
-        built->ExecIn(lab::Ns::Hosts, {"ip", "-batch", "-"}, hosts).exitCode != 0) {
+        built->ExecIn(lab::Ns::Hosts, {"ip", "-batch", "-"}, hosts).exitCode != 0 ||
+        built->ExecIn(lab::Ns::Scan, {"ip", "-batch", "-"}, scan).exitCode != 0 ||
+        built->ExecIn(lab::Ns::Hosts, {"ip", "-batch", "-"}, direct).exitCode != 0) {
         Fail("cannot add the benchmark's ranges to the lab");
     }
     return built;
@@ -107,7 +124,10 @@ class MeasuredEcho final : public EchoPort {
     std::vector<double> latenessMs;
 };
 
-SweepRun HeadlessSweep(EchoPort& echo, const std::string& prefix, int delayMs) {
+// With details, the sweep is framed as the window frames it: BeginSweep
+// before, EndSweep (which reads the table again) after.
+SweepRun HeadlessSweep(EchoPort& echo, const std::string& prefix, int delayMs,
+                       details::SweepDetails* details = nullptr) {
     HeadlessWindow window(false);
     window.WriteText(Control::起始地址, bench::Address(prefix, 1));
     window.WriteText(Control::终止地址, bench::Address(prefix, Hosts));
@@ -117,7 +137,15 @@ SweepRun HeadlessSweep(EchoPort& echo, const std::string& prefix, int delayMs) {
     SweepRun run;
     const std::uint64_t before = allocations.load(std::memory_order_relaxed);
     const std::int64_t start = NowNs();
+    if (details != nullptr) {
+        details->BeginSweep();
+    }
     RunSweep(ports);
+    if (details != nullptr) {
+        const std::int64_t swept = NowNs();
+        details->EndSweep();
+        run.endSweepNs = NowNs() - swept;
+    }
     run.wallNs = NowNs() - start;
     run.allocations = allocations.load(std::memory_order_relaxed) - before;
     for (const HeadlessWindow::HostRow& row : window.Rows()) {
@@ -144,6 +172,125 @@ Overhead HeadlessAnswering(int reps) {
     result.perProbeMs = Median(perProbe);
     result.floorMs = Median(floors);
     result.wallMs = Median(walls);
+    return result;
+}
+
+// The direct range's sweep through DetailedEchoPort over the kernel's
+// neighbour table, paired with the same sweep on the plain echo port; each
+// sweep has its own floor right before it, and the pairs alternate which
+// goes first.
+DetailsRun MeasureDetails(int reps) {
+    const std::vector<std::string> addresses = Range(DirectPrefix);
+    details::SweepDetails details(details::SystemNeighbourPort());
+    details::DetailedEchoPort detailed(SystemEchoPort(), details);
+    DetailsRun result;
+    double extraAllocations = 0;
+    for (int rep = 0; rep < reps; ++rep) {
+        double overheadMs[2] = {};
+        std::uint64_t sweepAllocations[2] = {};
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool withDetails = (turn + rep) % 2 == 0;
+            int silent = 0;
+            const std::int64_t floor =
+                bench::ReferenceSweepNs(addresses, AnsweringDelayMs, &silent);
+            const SweepRun run =
+                withDetails ? HeadlessSweep(detailed, DirectPrefix, AnsweringDelayMs, &details)
+                            : HeadlessSweep(SystemEchoPort(), DirectPrefix, AnsweringDelayMs);
+            result.allAnswered = result.allAnswered && silent == 0 && run.answered == Hosts;
+            overheadMs[withDetails] = static_cast<double>(run.wallNs - floor) / 1e6;
+            sweepAllocations[withDetails] = run.allocations;
+            (withDetails ? result.withMs : result.withoutMs)
+                .push_back(static_cast<double>(run.wallNs) / 1e6);
+            if (withDetails) {
+                result.endSweepMs.push_back(static_cast<double>(run.endSweepNs) / 1e6);
+            }
+        }
+        result.perRowMs.push_back((overheadMs[1] - overheadMs[0]) / Hosts);
+        extraAllocations =
+            static_cast<double>(sweepAllocations[1]) - static_cast<double>(sweepAllocations[0]);
+    }
+    result.allocationsPerRow = extraAllocations / Hosts;
+    for (const std::string& address : addresses) {
+        const details::HostDetails* host = details.FindText(address);
+        result.withMac += host != nullptr && host->neighbour.hasMac ? 1 : 0;
+    }
+    return result;
+}
+
+// The same sweep with details while NameLookups looks up the names of the 255
+// silent addresses with the real LookUpName, started right before it, against
+// the sweep alone. Nothing answers there (the scanner has no name server and
+// the router drops the queries to the hosts), so every lookup waits out its
+// host queries and the lookup runs through the whole sweep.
+NamesRun MeasureNamesRunning(int reps) {
+    const std::vector<std::string> addresses = Range(DirectPrefix);
+    std::vector<std::uint32_t> silent;
+    for (const std::string& address : Range(SilentPrefix)) {
+        silent.push_back(*details::AddressOfText(address));
+    }
+    details::SweepDetails details(details::SystemNeighbourPort());
+    details::DetailedEchoPort detailed(SystemEchoPort(), details);
+    NamesRun result;
+    for (int rep = 0; rep < reps; ++rep) {
+        for (const bool withLookup : {false, true}) {
+            int missed = 0;
+            const std::int64_t floor =
+                bench::ReferenceSweepNs(addresses, AnsweringDelayMs, &missed);
+            details::NameLookups names(details);
+            if (withLookup) {
+                names.Start(silent, [] {});
+            }
+            const SweepRun run = HeadlessSweep(detailed, DirectPrefix, AnsweringDelayMs, &details);
+            if (withLookup) {
+                result.namesDuringSweeps += static_cast<int>(names.Collect().size());
+                result.lookupRan = result.lookupRan && names.Running();
+                names.Cancel();
+            }
+            result.allAnswered = result.allAnswered && missed == 0 && run.answered == Hosts;
+            (withLookup ? result.withLookupMs : result.aloneMs)
+                .push_back(static_cast<double>(run.wallNs - floor) / 1e6 / Hosts);
+        }
+        // The cancelled lookups' host queries wait out their timeout on their
+        // own threads: let them end before the next pair.
+        std::this_thread::sleep_for(std::chrono::milliseconds(HostNameQueryTimeoutMs + 250));
+    }
+    return result;
+}
+
+// LookUpMaker over MACs of each registry size, an unknown prefix and a
+// locally administered address, with its allocations counted.
+MakerRun MeasureMakers() {
+    static constexpr MacAddress Prefixes[] = {
+        {0x00, 0x00, 0x0C, 0x12, 0x34, 0x56},  // MA-L
+        {0x20, 0x85, 0x93, 0xB0, 0x00, 0x00},  // MA-M
+        {0x70, 0xB3, 0xD5, 0xF2, 0xF0, 0x00},  // MA-S
+        {0x00, 0x50, 0xC2, 0xB1, 0xF0, 0x00},  // IAB
+        {0x04, 0x00, 0x00, 0x00, 0x00, 0x00},  // in no registry
+        {0x02, 0x00, 0x0C, 0x12, 0x34, 0x56},  // locally administered
+    };
+    std::vector<MacAddress> macs;
+    macs.reserve(MakerLookups);
+    for (int i = 0; i < MakerLookups; ++i) {
+        MacAddress mac = Prefixes[i % std::size(Prefixes)];
+        mac[5] = static_cast<std::uint8_t>(i);  // inside each block
+        macs.push_back(mac);
+    }
+    MakerRun result;
+    std::size_t names = 0;
+    const std::uint64_t before = allocations.load(std::memory_order_relaxed);
+    const std::int64_t start = NowNs();
+    for (const MacAddress& mac : macs) {
+        const Maker maker = LookUpMaker(mac);
+        result.registered += maker.kind == MakerKind::Registered ? 1 : 0;
+        names += maker.name.size();
+    }
+    const std::int64_t end = NowNs();
+    result.allocations = allocations.load(std::memory_order_relaxed) - before;
+    result.lookups = macs.size();
+    result.nsPerLookup = static_cast<double>(end - start) / static_cast<double>(macs.size());
+    if (names == 0) {
+        Fail("no maker was found");
+    }
     return result;
 }
 
@@ -343,6 +490,15 @@ Figures Measure(const std::string& self) {
         if (silent != 0) {
             Fail(std::to_string(silent) + " of the answering lab hosts did not answer");
         }
+        // The direct link comes up on its own time.
+        for (int tries = 0; tries < 100 && EchoProbe(bench::Address(DirectPrefix, 1), 100) < 0;
+             ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        bench::ReferenceSweepNs(Range(DirectPrefix), AnsweringDelayMs, &silent);
+        if (silent != 0) {
+            Fail(std::to_string(silent) + " of the lab hosts of the direct link did not answer");
+        }
     }
 
     Progress("headless sweeps of answering hosts");
@@ -362,6 +518,18 @@ Figures Measure(const std::string& self) {
         headlessRaw = HeadlessAnswering(HeadlessReps);
     }
     lab->SetPingGroupRange(0, 2147483647);
+
+    Progress("sweeps with neighbour details");
+    DetailsRun detailsRun;
+    NamesRun namesRun;
+    {
+        auto inScan = lab->EnterScan();
+        detailsRun = MeasureDetails(DetailsReps);
+        Progress("sweeps while names are looked up");
+        namesRun = MeasureNamesRunning(NameReps);
+    }
+    Progress("maker lookups");
+    const MakerRun makers = MeasureMakers();
 
     Progress("silent sweeps");
     std::vector<double> silentRatios, lateness;
@@ -502,6 +670,9 @@ Figures Measure(const std::string& self) {
         .rtts = rtts,
         .wine = wine,
         .wineVersion = wineVersion,
+        .details = detailsRun,
+        .names = namesRun,
+        .makers = makers,
     };
 }
 

@@ -17,6 +17,9 @@ constexpr int Hosts = 255;
 // the router, and 255 that the router drops without a word.
 inline const std::string AnsweringPrefix = "10.77.1";
 inline const std::string SilentPrefix = "10.77.2";
+// 255 answering addresses on a link of the scanner's own, so that each has an
+// entry in its neighbour table: the sweeps with neighbour details.
+inline const std::string DirectPrefix = "10.79.1";
 constexpr int SilentDelayMs = 20;
 constexpr int AnsweringDelayMs = 1000;
 
@@ -26,6 +29,9 @@ constexpr int SilentReps = 3;
 constexpr int PeerReps = 3;
 constexpr int StartReps = 11;
 constexpr int RttSamples = 15;
+constexpr int DetailsReps = 21;
+constexpr int NameReps = 11;
+constexpr int MakerLookups = 100000;
 
 // The Hosts addresses prefix.1 to prefix.255.
 inline std::vector<std::string> Range(const std::string& prefix) {
@@ -51,6 +57,33 @@ struct SweepRun {
     int rows = 0;
     int answered = 0;
     std::uint64_t allocations = 0;
+    std::int64_t endSweepNs = 0;  // the neighbour table read again at the end
+};
+
+// The answering sweep of the direct link through the neighbour details and
+// without them, alternating.
+struct DetailsRun {
+    std::vector<double> perRowMs;  // ((with - floor) - (without - floor)) / hosts, per pair
+    std::vector<double> withMs, withoutMs, endSweepMs;
+    double allocationsPerRow = 0;  // with less without
+    int withMac = 0;               // rows of the last sweep whose MAC was read
+    bool allAnswered = true;
+};
+
+// The sweep with details while names are looked up, against the same sweep
+// alone.
+struct NamesRun {
+    std::vector<double> withLookupMs, aloneMs;  // (sweep - floor) / hosts
+    int namesDuringSweeps = 0;                  // results that came while sweeping
+    bool lookupRan = true;                      // still running when each sweep ended
+    bool allAnswered = true;
+};
+
+struct MakerRun {
+    std::uint64_t lookups = 0;
+    std::uint64_t allocations = 0;
+    std::uint64_t registered = 0;
+    double nsPerLookup = 0;
 };
 
 struct Overhead {
@@ -109,6 +142,9 @@ struct Figures {
     // The answering sweep, then the silent one.
     bench::WineWindowRun wine;
     std::string wineVersion;
+    DetailsRun details;
+    NamesRun names;
+    MakerRun makers;
 };
 
 // The Markdown page of the figures.

@@ -10,13 +10,17 @@
 
 namespace pelnor::bench {
 
+// The scanner's end of the link that the benchmark adds to the lab (/16).
+inline constexpr const char* DirectScanAddress = "10.79.0.254";
+
 inline bool InLabScanNamespace() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         return false;
     }
-    in_addr lab{};
+    in_addr lab{}, direct{};
     inet_pton(AF_INET, "10.76.0.2", &lab);
+    inet_pton(AF_INET, DirectScanAddress, &direct);
     bool sawLab = false;
     bool sawOther = false;
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
@@ -28,7 +32,7 @@ inline bool InLabScanNamespace() {
                     sizeof address);
         if (address.s_addr == lab.s_addr) {
             sawLab = true;
-        } else if ((ntohl(address.s_addr) >> 24) != 127) {
+        } else if (address.s_addr != direct.s_addr && (ntohl(address.s_addr) >> 24) != 127) {
             sawOther = true;
         }
     }

@@ -1,13 +1,18 @@
 // The page of one run's figures, in Markdown.
+#include <sched.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <QtGlobal>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "bench/figures.h"
+#include "bench/lab_guard.h"
+#include "probe/name_lookup.h"
 
 namespace pelnor::bench {
 namespace {
@@ -16,6 +21,17 @@ std::string Fixed(double value, int digits) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", digits, value);
     return text;
+}
+
+// The processors the run may use, as nproc counts them (taskset limits them),
+// and those online when fewer.
+std::string Processors() {
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const long usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : online;
+    return std::to_string(usable) +
+           (usable < online ? " (of " + std::to_string(online) + " online)" : "");
 }
 
 std::string Verdict(bool met) {
@@ -98,6 +114,64 @@ std::string WindowRows(const Figures& f) {
     return rows.str();
 }
 
+// The rows of the sweeps with neighbour details and with names being looked
+// up, and of the maker lookup, next to the headless figures above them.
+constexpr double DetailsTargetMs = 0.05;
+
+std::string DetailRows(const Figures& f) {
+    const DetailsRun& d = f.details;
+    const double perRowMs = Median(d.perRowMs);
+    std::ostringstream rows;
+    rows << "| per-row overhead, neighbour details | the answering sweep of the headless window "
+            "over 255 hosts of a link of the scanner's own ("
+         << DirectPrefix << ".1 to " << DirectPrefix << ".255, one neighbour entry each), delay "
+         << AnsweringDelayMs
+         << " ms, through `details::DetailedEchoPort` over the kernel's neighbour table "
+            "(`SystemNeighbourPort()`, one `RTM_GETNEIGH` after each probe) with "
+            "`BeginSweep`/`EndSweep` around it, against the same sweep on the plain echo "
+            "port; each sweep with its own floor, "
+         << DetailsReps
+         << " pairs alternating which goes first: ((with − floor) − (without − floor)) / 255 | "
+         << Fixed(perRowMs * 1000, 1) << " µs per row (sweep " << Fixed(Median(d.withMs), 2)
+         << " ms with, " << Fixed(Median(d.withoutMs), 2)
+         << " ms without; the table read again at the end " << Fixed(Median(d.endSweepMs), 2)
+         << " ms; " << Fixed(d.allocationsPerRow, 1) << " allocations per row more); " << d.withMac
+         << " of " << Hosts << " rows with their MAC | ≤ " << Fixed(DetailsTargetMs, 2) << " ms | "
+         << Verdict(perRowMs <= DetailsTargetMs && d.allAnswered && d.withMac == Hosts) << " |\n";
+
+    const NamesRun& n = f.names;
+    const double withMs = Median(n.withLookupMs);
+    const double aloneMs = Median(n.aloneMs);
+    const double noiseMs = Quantile(n.aloneMs, 0.75) - Quantile(n.aloneMs, 0.25);
+    rows << "| per-row overhead, names being looked up | the same sweep with details while "
+            "`details::NameLookups` looks up the names of "
+         << Hosts << " addresses (" << SilentPrefix
+         << ".x, where nothing answers: no name server, and the host queries wait out their "
+         << HostNameQueryTimeoutMs
+         << " ms) with the real `LookUpName`, started right before the sweep and still "
+            "running when it ends, against the same sweep alone, "
+         << NameReps << " of each: (sweep − floor) / 255 | " << Fixed(withMs * 1000, 1)
+         << " µs per row with the lookup, " << Fixed(aloneMs * 1000, 1)
+         << " µs alone: a difference of " << Fixed((withMs - aloneMs) * 1000, 1)
+         << " µs; the noise (interquartile range alone) " << Fixed(noiseMs * 1000, 1)
+         << " µs | unchanged within noise | "
+         << Verdict(std::fabs(withMs - aloneMs) <= noiseMs && n.lookupRan && n.allAnswered &&
+                    n.namesDuringSweeps == 0)
+         << " |\n";
+
+    const MakerRun& m = f.makers;
+    const double perLookup = static_cast<double>(m.allocations) /
+                             static_cast<double>(std::max<std::uint64_t>(1, m.lookups));
+    rows << "| maker lookup | `LookUpMaker` over " << m.lookups
+         << " MACs in turn of MA-L, MA-M, MA-S and IAB blocks, a prefix in no registry and a "
+            "locally administered address ("
+         << m.registered << " registered), allocations counted by the replaced `operator new` | "
+         << "allocations per lookup: " << Fixed(perLookup, 0) << " (" << m.allocations
+         << " in all); " << Fixed(m.nsPerLookup, 0) << " ns per lookup | no allocation | "
+         << Verdict(m.allocations == 0 && m.lookups > 0) << " |\n";
+    return rows.str();
+}
+
 }  // namespace
 
 std::string Page(const Figures& f) {
@@ -134,7 +208,7 @@ std::string Page(const Figures& f) {
             "or a difference taken within the run, never against a stored absolute time.\n\n"
          << "## Machine\n\n"
          << "| | |\n| --- | --- |\n"
-         << "| processors (nproc) | " << sysconf(_SC_NPROCESSORS_ONLN) << " |\n"
+         << "| processors (nproc) | " << Processors() << " |\n"
          << "| CPU | " << ReadFirstLine("/proc/cpuinfo", "model name") << " |\n"
          << "| kernel | " << system.sysname << " " << system.release << " " << system.machine
          << " |\n"
@@ -148,6 +222,12 @@ std::string Page(const Figures& f) {
          << AnsweringPrefix << ".1 to " << AnsweringPrefix << ".255 are 255 answering addresses "
          << "of the hosts namespace; the router drops everything for " << SilentPrefix
          << ".0/24 without a word (a blackhole route), so those 255 addresses are silent. "
+         << "For the neighbour details the run adds a link of the scanner's own to the hosts "
+            "namespace, "
+         << DirectScanAddress << "/16 on the scanner's side and " << DirectPrefix << ".1 to "
+         << DirectPrefix
+         << ".255 on the other, so that those 255 answering hosts have entries in the scanner's "
+            "neighbour table (hosts behind the router have none). "
             "The scanner's namespace admits ICMP datagram (\"ping\") sockets, the socket a "
             "desktop user's Pelnor takes; one line below measures the raw socket as well. "
             "Under wine the echo requests leave from wine's service process "
@@ -174,7 +254,7 @@ std::string Page(const Figures& f) {
          << Fixed(f.headlessRaw.wallMs, 2) << " ms, floor " << Fixed(f.headlessRaw.floorMs, 2)
          << " ms) | ≤ 0.2 ms | "
          << Verdict(f.headlessRaw.perProbeMs <= 0.2 && f.headlessRaw.allAnswered) << " |\n"
-         << WindowRows(f) << WineRow(f);
+         << DetailRows(f) << WindowRows(f) << WineRow(f);
     page << "| silent sweep | 255 silent addresses at a delay of " << SilentDelayMs
          << " ms: wall time / (255 × " << SilentDelayMs << " ms), " << SilentReps << " sweeps | "
          << Fixed(silentRatio, 4) << " (sweep " << Fixed(f.silentWallMs, 1)

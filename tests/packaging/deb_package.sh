@@ -85,6 +85,29 @@ if command -v ldd >/dev/null 2>&1; then
     [ -z "$missing" ] || fail "libraries not found: $missing"
 fi
 
+# Whatever the program links directly (libmnl for the neighbour table among
+# them), the package that holds the library is a dependency.
+owner_of() {  # the package of a library's file, wherever usrmerge put it
+    local path
+    for path in "$1" "$(realpath "$1")" "/usr${1#/usr}" "${1#/usr}"; do
+        dpkg -S "$path" 2>/dev/null | sed -n '1s/[:,].*//p' | grep . && return 0
+    done
+    return 0
+}
+if command -v ldd >/dev/null 2>&1 && command -v readelf >/dev/null 2>&1; then
+    program=$scratch/x/usr/bin/pelnor
+    while read -r needed; do
+        path=$(ldd "$program" | awk -v lib="$needed" '$1 == lib { print $3 }')
+        owner=
+        [ -z "$path" ] || owner=$(owner_of "$path")
+        [ -n "$owner" ] || fail "no installed package holds $needed"
+        case ",$depends," in
+        *",$owner,"* | *",$owner("*) ;;
+        *) fail "Depends lacks $owner, whose $needed the program links: $depends" ;;
+        esac
+    done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+fi
+
 # Installed and removed with dpkg in a scratch root (root only: dpkg keeps
 # ownership and its database there). Never with maintainer scripts: they
 # would run chrooted into a root that has no shell.

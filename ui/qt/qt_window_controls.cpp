@@ -64,7 +64,7 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
         edit->WriteContent(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(ToQString(text));
-        StatusLineWritten(*label);
+        CaptionWritten(*label);
         // The long loops block right after writing the status: show it now,
         // or with the next frame while they run.
         frames_.PaintIfDue();
@@ -75,14 +75,14 @@ void QtWindowControls::WriteStatusLine(const QString& text) {
     if (Live() != nullptr) {
         auto* label = WidgetOf<QLabel>(widgets_, Control::在线主机数);
         label->setText(text);
-        StatusLineWritten(*label);
+        CaptionWritten(*label);
     }
 }
 
-void QtWindowControls::StatusLineWritten(QLabel& label) {
+void QtWindowControls::CaptionWritten(QLabel& label) {
     ShowWholeTextWhenCut(label);
     if (noted_ && &label == WidgetOf(widgets_, Control::在线主机数)) {
-        NameLabelForAssistiveTools(label);
+        DescribeLabelByItsName(label);
         noted_ = false;
     }
 }
@@ -93,8 +93,7 @@ void QtWindowControls::WriteStatusNote(const QString& note) {
     }
     auto* label = WidgetOf<QLabel>(widgets_, Control::在线主机数);
     if (note.isEmpty()) {
-        noted_ = true;
-        StatusLineWritten(*label);
+        CaptionWritten(*label);
         return;
     }
     // The accessible name stays the caption, which assistive tools read.

@@ -59,9 +59,9 @@ class QtWindowControls : public WindowControls {
   private:
     // The window while it is there to be seen, else null.
     QWidget* Live() const;
-    // The status line's caption has changed: its tooltip and description
-    // are its own again.
-    void StatusLineWritten(QLabel& label);
+    // A label's caption has changed: its tooltip follows it, and the status
+    // line's description is its own again.
+    void CaptionWritten(QLabel& label);
 
     QPointer<QWidget> window_;
     const ControlWidgets& widgets_;

@@ -125,9 +125,13 @@ QWidget* MakeWidget(const layout::ControlSpec& spec) {
 
 }  // namespace
 
+void DescribeLabelByItsName(QLabel& label) {
+    label.setAccessibleDescription(label.objectName());
+}
+
 void NameLabelForAssistiveTools(QLabel& label) {
     label.setAccessibleName(QString());
-    label.setAccessibleDescription(label.objectName());
+    DescribeLabelByItsName(label);
 }
 
 void BuildWindow(QWidget& window, const layout::WindowSpec& spec,

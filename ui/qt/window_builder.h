@@ -21,6 +21,8 @@ namespace pelnor {
 // assistive tools of each new one. The control's name goes into the
 // description.
 void NameLabelForAssistiveTools(QLabel& label);
+// The description alone, as NameLabelForAssistiveTools gives it.
+void DescribeLabelByItsName(QLabel& label);
 
 void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
                  const std::function<void(const layout::ControlSpec&, QWidget*)>& built);

@@ -273,41 +273,51 @@ int NameResponder::Queries() const {
     return all;
 }
 
+bool UseOwnResolver(const std::string& nameServer, std::string* error) {
+    // A mount namespace for this thread alone (and the threads it starts).
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *error = std::string("cannot make a mount namespace: ") + std::strerror(errno);
+        return false;
+    }
+    char dir[] = "/tmp/pelnor-names-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        *error = "no temporary directory";
+        return false;
+    }
+    const std::pair<std::string, std::string> files[] = {
+        {"/etc/hosts", "127.0.0.1 localhost\n"},
+        {"/etc/nsswitch.conf", "hosts: files dns\n"},
+        {"/etc/resolv.conf", "nameserver " + nameServer + "\n"},
+    };
+    bool ok = true;
+    for (const auto& [target, text] : files) {
+        const std::string source = std::string(dir) + "/" + target.substr(target.rfind('/') + 1);
+        const auto bind = [&] {
+            return mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        };
+        // A file bound by an earlier call is gone from its folder, and nothing
+        // mounts onto it: that bind goes first, in this namespace only.
+        ok = ok && static_cast<bool>(std::ofstream(source) << text) &&
+             (bind() || (errno == ENOENT && umount2(target.c_str(), MNT_DETACH) == 0 && bind()));
+        unlink(source.c_str());
+    }
+    rmdir(dir);
+    if (!ok) {
+        *error = "cannot bind the resolver's files (is / a mount point?)";
+    }
+    return ok;
+}
+
 bool RunWithOwnResolver(const Lab& lab, const std::string& nameServer,
                         const std::function<void()>& fn, std::string* error) {
     bool ok = false;
     std::thread([&] {
         const auto inScan = lab.EnterScan();
-        // A mount namespace for this thread alone (and the threads it starts).
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            *error = std::string("cannot make a mount namespace: ") + std::strerror(errno);
-            return;
+        ok = UseOwnResolver(nameServer, error);
+        if (ok) {
+            fn();
         }
-        char dir[] = "/tmp/pelnor-names-XXXXXX";
-        if (mkdtemp(dir) == nullptr) {
-            *error = "no temporary directory";
-            return;
-        }
-        const std::pair<std::string, std::string> files[] = {
-            {"/etc/hosts", "127.0.0.1 localhost\n"},
-            {"/etc/nsswitch.conf", "hosts: files dns\n"},
-            {"/etc/resolv.conf", "nameserver " + nameServer + "\n"},
-        };
-        ok = true;
-        for (const auto& [target, text] : files) {
-            const std::string source =
-                std::string(dir) + "/" + target.substr(target.rfind('/') + 1);
-            ok = ok && static_cast<bool>(std::ofstream(source) << text) &&
-                 mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
-            unlink(source.c_str());
-        }
-        rmdir(dir);
-        if (!ok) {
-            *error = "cannot bind the resolver's files (is / a mount point?)";
-            return;
-        }
-        fn();
     }).join();
     return ok;
 }

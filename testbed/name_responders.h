@@ -47,6 +47,12 @@ class NameResponder {
     std::unique_ptr<Server> server_;
 };
 
+// Moves the calling thread, and the threads it starts from now on, into a
+// mount namespace of its own where the system resolver reads the files that
+// RunWithOwnResolver describes. Called again, it asks another name server.
+// False, with the reason, when that namespace cannot be made.
+bool UseOwnResolver(const std::string& nameServer, std::string* error);
+
 // Runs fn on a thread of its own in the scan namespace and in a mount
 // namespace where the system resolver reads "hosts: files dns", an
 // /etc/hosts naming only localhost, and an /etc/resolv.conf naming only

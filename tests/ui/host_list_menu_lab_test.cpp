@@ -90,11 +90,14 @@ class HostListMenuLabTest : public QObject {
         W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(answeringOnly);
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
 
-        const QString time = QStringLiteral("\t\\d+");
-        QString every = QStringLiteral("IP地址\t延迟\\(ms\\)\n10\\.77\\.0\\.1") + time +
-                        "\n10\\.77\\.0\\.2" + time;
+        // The details columns follow; host_details_lab_test checks what they hold.
+        const QString details = QStringLiteral("(\t[^\t\n]*){3}");
+        const QString time = QStringLiteral("\t\\d+") + details;
+        QString every =
+            QStringLiteral("IP地址\t延迟\\(ms\\)\tMAC地址\t厂商\t主机名\n10\\.77\\.0\\.1") + time +
+            "\n10\\.77\\.0\\.2" + time;
         if (!answeringOnly) {
-            every += "\n10\\.77\\.0\\.3\t-1\n10\\.77\\.0\\.4\t-1";
+            every += "\n10\\.77\\.0\\.3\t-1" + details + "\n10\\.77\\.0\\.4\t-1" + details;
         }
         const QString all = Copied(ListCommand::CopyAll);
         QVERIFY2(QRegularExpression("\\A" + every + "\\z").match(all).hasMatch(), qPrintable(all));

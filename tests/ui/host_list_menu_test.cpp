@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,7 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
+#include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
 #include "tests/ui/own_mounts.h"
 #include "ui/layout/host_list_menu.h"
@@ -45,10 +47,12 @@ namespace {
 // Where the program's settings would go; set before the application starts.
 QString ConfigFolder;
 
-// Hosts 1 and 3 of four answer.
-const QStringList AllRows{"IP地址\t延迟(ms)", "192.0.2.1\t0", "192.0.2.2\t-1", "192.0.2.3\t12",
-                          "192.0.2.4\t-1"};
-const QStringList AnsweringRows{"IP地址\t延迟(ms)", "192.0.2.1\t0", "192.0.2.3\t12"};
+// Hosts 1 and 3 of four answer; the neighbour table knows none of them, so
+// the details columns that copies carry are empty.
+const QStringList AllRows{"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名", "192.0.2.1\t0\t\t\t",
+                          "192.0.2.2\t-1\t\t\t", "192.0.2.3\t12\t\t\t", "192.0.2.4\t-1\t\t\t"};
+const QStringList AnsweringRows{"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名", "192.0.2.1\t0\t\t\t",
+                                "192.0.2.3\t12\t\t\t"};
 
 QString Lines(const QStringList& lines) {
     return lines.join('\n');
@@ -67,6 +71,7 @@ class HostListMenuTest : public QObject {
   private:
     testing::ScriptedEcho echo_;
     testing::FixedAddresses addresses_{testing::DocumentationAddresses};
+    testing::FakeNeighbours neighbours_;
     std::unique_ptr<MainWindow> window_;
     std::optional<std::string> noMounts_;
     QString scratch_;
@@ -75,7 +80,15 @@ class HostListMenuTest : public QObject {
     HostList& List() { return *W().WidgetOf<HostList>(Control::列表); }
     QMenu& Menu() { return *List().findChild<QMenu*>(QStringLiteral("列表菜单")); }
     QAction* Item(ListCommand command) {
-        return Menu().actions().at(static_cast<qsizetype>(command));
+        const auto item =
+            std::find_if(layout::HostListMenu.begin(), layout::HostListMenu.end(),
+                         [&](const layout::MenuItem& i) { return i.command == command; });
+        for (QAction* action : Menu().actions()) {
+            if (action->text() == QString::fromUtf8(item->text)) {
+                return action;
+            }
+        }
+        return nullptr;
     }
     QString Status() { return W().WidgetOf<QLabel>(Control::在线主机数)->text(); }
 
@@ -139,7 +152,7 @@ class HostListMenuTest : public QObject {
     }
     void init() {
         echo_ = testing::ScriptedEcho();
-        window_ = std::make_unique<MainWindow>(echo_, addresses_, QtEventPort());
+        window_ = std::make_unique<MainWindow>(echo_, addresses_, QtEventPort(), neighbours_);
         W().show();
         W().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&W()));
@@ -150,10 +163,10 @@ class HostListMenuTest : public QObject {
     void itemsInOrderWithAccessKeys() {
         QStringList texts;
         for (QAction* action : Menu().actions()) {
-            texts << action->text();
+            texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
-        QCOMPARE(texts,
-                 (QStringList{"复制(&C)", "复制全部(&A)", "复制在线IP地址(&I)", "另存为(&S)…"}));
+        QCOMPARE(texts, (QStringList{"复制(&C)", "复制全部(&A)", "复制在线IP地址(&I)",
+                                     "另存为(&S)…", "-", "显示详细信息(&D)", "查询主机名(&N)"}));
     }
 
     void eachItemCopies_data() {
@@ -236,7 +249,7 @@ class HostListMenuTest : public QObject {
         const QRect row = List().visualRect(List().model()->index(2, 0));
         QCOMPARE(Menu().pos(), List().viewport()->mapToGlobal(QPoint(row.left(), row.bottom())));
         QTest::keyClick(&Menu(), Qt::Key_C);
-        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.3\t12"));
+        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.3\t12\t\t\t"));
     }
 
     void menuKeyOfTheXServerOpensTheMenuOnce() {
@@ -258,7 +271,7 @@ class HostListMenuTest : public QObject {
         QCoreApplication::processEvents();
         QCOMPARE(opened.count(), 1);
         QTest::keyClick(&Menu(), Qt::Key_C);
-        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.2\t-1"));
+        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.2\t-1\t\t\t"));
     }
 
     void aSweepGoesOnWhileTheMenuShows() {
@@ -291,8 +304,9 @@ class HostListMenuTest : public QObject {
         QCOMPARE(SaveAs(path), QStringLiteral("192.0.2.1-4.csv"));
         QCOMPARE(FileBytes(path),
                  QByteArray("\xEF\xBB\xBF") +
-                     QStringLiteral("IP地址,延迟(ms)\r\n192.0.2.1,0\r\n192.0.2.2,-1\r\n192.0.2.3,"
-                                    "12\r\n192.0.2.4,-1\r\n\"主机,甲\",\"say \"\"1\"\"\nms\"\r\n")
+                     QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名\r\n192.0.2.1,0,,,\r\n"
+                                    "192.0.2.2,-1,,,\r\n192.0.2.3,12,,,\r\n192.0.2.4,-1,,,\r\n"
+                                    "\"主机,甲\",\"say \"\"1\"\"\nms\",,,\r\n")
                          .toUtf8());
         QCOMPARE(Status(), QStringLiteral("已保存到 名单.csv，共 5 行。"));
         QVERIFY(QFile::remove(path));
@@ -342,10 +356,15 @@ class HostListMenuTest : public QObject {
         QCOMPARE(menu->text(QAccessible::Name), QStringLiteral("列表菜单"));
         QStringList names;
         for (int i = 0; i < menu->childCount(); ++i) {
+            if (menu->child(i)->role() == QAccessible::Separator) {
+                names << QStringLiteral("-");
+                continue;
+            }
             QCOMPARE(menu->child(i)->role(), QAccessible::MenuItem);
             names << menu->child(i)->text(QAccessible::Name);
         }
-        QCOMPARE(names, (QStringList{"复制(C)", "复制全部(A)", "复制在线IP地址(I)", "另存为(S)…"}));
+        QCOMPARE(names, (QStringList{"复制(C)", "复制全部(A)", "复制在线IP地址(I)", "另存为(S)…",
+                                     "-", "显示详细信息(D)", "查询主机名(N)"}));
         QVERIFY(!busExpected || QAccessible::isActive());
     }
 };

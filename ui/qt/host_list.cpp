@@ -7,21 +7,33 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/details/detail_texts.h"
+#include "ui/details/host_details.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/fonts.h"
+#include "ui/qt/from_layout.h"
 #include "ui/qt/qt_text.h"
 
 namespace pelnor {
 namespace {
 
 constexpr int IconRole = Qt::UserRole + 1;
+constexpr int OwnColumns = static_cast<int>(layout::HostListColumns.size());
+constexpr int DetailColumns = static_cast<int>(layout::DetailHeaders.size());
+
+std::optional<std::uint32_t> AddressOfCell(const QTableWidgetItem* cell) {
+    if (cell == nullptr) {
+        return std::nullopt;
+    }
+    const QByteArray text = cell->text().toLatin1();
+    return details::AddressOfText(std::string_view(text.constData(), text.size()));
+}
 
 }  // namespace
 
-HostList::HostList(QWidget* parent)
-    : QTableWidget(0, static_cast<int>(layout::HostListColumns.size()), parent) {
+HostList::HostList(QWidget* parent) : QTableWidget(0, OwnColumns, parent) {
     setFont(SimSunFont(layout::SpecOf(Control::列表).font.pixelHeight));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
@@ -96,6 +108,7 @@ std::int32_t HostList::AppendHostRow(const Text& title, std::int32_t icon) {
     auto* second = new QTableWidgetItem();
     second->setTextAlignment(Qt::AlignCenter);
     setItem(row, 1, second);
+    ShowDetailsOf(row);
     if (offScreen) {
         executeDelayedItemsLayout();
         viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
@@ -121,23 +134,112 @@ std::int32_t HostList::RowIcon(std::int32_t row) const {
     return cell == nullptr ? -1 : cell->data(IconRole).toInt();
 }
 
+void HostList::ShowDetailsFrom(const details::SweepDetails& details) {
+    details_ = &details;
+    RefreshDetails();
+}
+
+bool HostList::DetailColumnsShown() const {
+    return columnCount() > OwnColumns;
+}
+
+void HostList::ShowDetailColumns(bool shown) {
+    if (shown == DetailColumnsShown()) {
+        return;
+    }
+    // New sections go after the last visual one, wherever the user dragged
+    // the list's own; removing them leaves those as they were.
+    setColumnCount(shown ? OwnColumns + DetailColumns : OwnColumns);
+    if (!shown) {
+        return;
+    }
+    for (int i = 0; i < DetailColumns; ++i) {
+        auto* header =
+            new QTableWidgetItem(FromUtf8(layout::DetailHeaders[static_cast<std::size_t>(i)]));
+        header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        setHorizontalHeaderItem(OwnColumns + i, header);
+        horizontalHeader()->resizeSection(OwnColumns + i, layout::DetailColumnWidth);
+    }
+    RefreshDetails();
+}
+
+void HostList::RefreshDetails() {
+    for (int row = 0; row < rowCount(); ++row) {
+        ShowDetailsOf(row);
+    }
+}
+
+void HostList::RefreshDetails(const std::vector<std::uint32_t>& addresses) {
+    for (int row = 0; row < rowCount(); ++row) {
+        const std::optional<std::uint32_t> address = AddressOfCell(item(row, 0));
+        if (address && std::find(addresses.begin(), addresses.end(), *address) != addresses.end()) {
+            ShowDetailsOf(row);
+        }
+    }
+}
+
+std::vector<std::uint32_t> HostList::RowAddresses() const {
+    std::vector<std::uint32_t> addresses;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (const std::optional<std::uint32_t> address = AddressOfCell(item(row, 0))) {
+            addresses.push_back(*address);
+        }
+    }
+    return addresses;
+}
+
+void HostList::ShowDetailsOf(int row) {
+    const QTableWidgetItem* first = item(row, 0);
+    if (details_ == nullptr || first == nullptr) {
+        return;
+    }
+    const std::optional<std::uint32_t> address = AddressOfCell(first);
+    const details::HostDetails* host = address ? details_->Find(*address) : nullptr;
+    if (DetailColumnsShown()) {
+        const auto cells = details::DetailCells(host);
+        for (int i = 0; i < DetailColumns; ++i) {
+            QTableWidgetItem* cell = item(row, OwnColumns + i);
+            if (cell == nullptr) {
+                cell = new QTableWidgetItem();
+                cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                setItem(row, OwnColumns + i, cell);
+            }
+            cell->setText(FromUtf8(cells[static_cast<std::size_t>(i)]));
+        }
+    }
+    // Makers and names are UTF-8 from outside, never the program's own texts.
+    const QString tip = FromUtf8(details::InfoTip(host));
+    if (tip.isEmpty() && first->toolTip().isEmpty()) {
+        return;
+    }
+    for (int column = 0; column < columnCount(); ++column) {
+        if (QTableWidgetItem* cell = item(row, column)) {
+            cell->setToolTip(tip);
+            cell->setData(Qt::AccessibleDescriptionRole, tip);
+        }
+    }
+}
+
 table::HostTable HostList::Table() const {
     const auto utf8 = [](const QString& text) { return text.toUtf8().toStdString(); };
     table::HostTable table;
     // Logical columns are those of creation, whatever the header shows.
-    for (int column = 0; column < columnCount(); ++column) {
+    for (int column = 0; column < OwnColumns; ++column) {
         const QTableWidgetItem* header = horizontalHeaderItem(column);
         table.headers.push_back(header != nullptr ? utf8(header->text()) : std::string());
     }
     table.rows.reserve(static_cast<std::size_t>(rowCount()));
     for (int row = 0; row < rowCount(); ++row) {
         table::Row cells;
-        for (int column = 0; column < columnCount(); ++column) {
+        for (int column = 0; column < OwnColumns; ++column) {
             const QTableWidgetItem* cell = item(row, column);
             cells.push_back(cell != nullptr ? utf8(cell->text()) : std::string());
         }
         table.rows.push_back(std::move(cells));
         table.answered.push_back(RowIcon(row) == layout::AnsweredIcon);
+    }
+    if (details_ != nullptr) {
+        details::AddDetailColumns(table, *details_);
     }
     return table;
 }
@@ -186,12 +288,12 @@ QPoint HostList::KeyboardMenuPlace() const {
 }
 
 bool HostList::viewportEvent(QEvent* event) {
-    // A tip only for a text that its column cuts.
+    // The whole text where its column cuts it, then the host's details.
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
         const QTableWidgetItem* cell = itemFromIndex(index);
-        if (cell == nullptr || cell->text().isEmpty()) {
+        if (cell == nullptr) {
             QToolTip::hideText();
             return true;
         }
@@ -200,10 +302,17 @@ bool HostList::viewportEvent(QEvent* event) {
         if (!cell->icon().isNull()) {
             needed += layout::HostIconSize + 4;
         }
-        if (needed > area.width()) {
-            QToolTip::showText(help->globalPos(), cell->text(), viewport(), area);
-        } else {
+        QStringList lines;
+        if (!cell->text().isEmpty() && needed > area.width()) {
+            lines << cell->text();
+        }
+        if (!cell->toolTip().isEmpty()) {
+            lines << cell->toolTip();
+        }
+        if (lines.isEmpty()) {
             QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), lines.join('\n'), viewport(), area);
         }
         return true;
     }

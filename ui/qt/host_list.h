@@ -1,13 +1,19 @@
 // The host list: one row per probed host, the address with an icon in column
-// 0 and the echo time in column 1.
+// 0 and the echo time in column 1; on request the host's details in columns
+// after those, and always its details as the row's tip.
 #pragma once
 
 #include <QTableWidget>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/values.h"
 #include "ui/export/host_table.h"
+
+namespace pelnor::details {
+class SweepDetails;
+}
 
 namespace pelnor {
 
@@ -29,7 +35,20 @@ class HostList : public QTableWidget {
     // The icon index a row was given (after the -1 floor).
     std::int32_t RowIcon(std::int32_t row) const;
 
-    // The headers and rows as they stand, columns in their order of creation.
+    // The details that rows show, from now on and for the rows listed.
+    void ShowDetailsFrom(const details::SweepDetails& details);
+    // The details columns right of the list's own, or none.
+    void ShowDetailColumns(bool shown);
+    bool DetailColumnsShown() const;
+    // Shows the details again, of every row or of those rows whose hosts'
+    // addresses (network byte order) are given.
+    void RefreshDetails();
+    void RefreshDetails(const std::vector<std::uint32_t>& addresses);
+    // The addresses of the listed rows, in their order.
+    std::vector<std::uint32_t> RowAddresses() const;
+
+    // The headers and rows of the list's own columns, in their order of
+    // creation, with the details columns after them.
     table::HostTable Table() const;
     std::optional<int> SelectedRow() const;
 
@@ -47,6 +66,9 @@ class HostList : public QTableWidget {
   private:
     // Below the selected row where it shows, else at the list's top left.
     QPoint KeyboardMenuPlace() const;
+    void ShowDetailsOf(int row);
+
+    const details::SweepDetails* details_ = nullptr;
 };
 
 }  // namespace pelnor

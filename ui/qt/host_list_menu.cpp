@@ -14,6 +14,7 @@
 #include "ui/export/host_table.h"
 #include "ui/export/save_file.h"
 #include "ui/qt/from_layout.h"
+#include "ui/qt/host_details_view.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
 
@@ -58,11 +59,16 @@ HostListMenu::HostListMenu(MainWindow& window, HostList& list)
     menu_->setObjectName(FromUtf8(layout::HostListMenuName));
     menu_->setAccessibleName(menu_->objectName());
     for (const layout::MenuItem& item : layout::HostListMenu) {
+        if (item.startsGroup) {
+            menu_->addSeparator();
+        }
         QAction* action = menu_->addAction(FromUtf8(item.text));
         connect(action, &QAction::triggered, this,
                 [this, command = item.command] { Run(command); });
         actions_[IndexOf(item.command)] = action;
     }
+    ActionOf(ListCommand::ShowDetails)->setCheckable(true);
+    connect(&window_.Details(), &HostDetailsView::lookingUpChanged, this, &HostListMenu::Refresh);
     connect(&list_, &HostList::menuRequested, this, &HostListMenu::Open);
     connect(&list_, &HostList::copyRequested, this, [this] { Run(ListCommand::CopyRow); });
     // The items follow the list and the operations while the menu shows.
@@ -113,6 +119,12 @@ void HostListMenu::Refresh() {
     ActionOf(ListCommand::CopyAll)->setEnabled(rows);
     ActionOf(ListCommand::CopyAnswering)->setEnabled(answered);
     ActionOf(ListCommand::SaveAs)->setEnabled(rows && !Busy());
+    ActionOf(ListCommand::ShowDetails)->setChecked(list_.DetailColumnsShown());
+    ActionOf(ListCommand::LookUpNames)->setEnabled(CanLookUpNames());
+}
+
+bool HostListMenu::CanLookUpNames() const {
+    return list_.rowCount() > 0 && !Busy() && !window_.Details().LookingUp();
 }
 
 void HostListMenu::Run(ListCommand command) {
@@ -137,6 +149,15 @@ void HostListMenu::Run(ListCommand command) {
         case ListCommand::SaveAs:
             if (list_.rowCount() > 0 && !Busy()) {
                 SaveAs();
+            }
+            break;
+        case ListCommand::ShowDetails:
+            list_.ShowDetailColumns(!list_.DetailColumnsShown());
+            ActionOf(ListCommand::ShowDetails)->setChecked(list_.DetailColumnsShown());
+            break;
+        case ListCommand::LookUpNames:
+            if (CanLookUpNames()) {
+                window_.Details().LookUpNames();
             }
             break;
     }

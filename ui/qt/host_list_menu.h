@@ -1,6 +1,6 @@
 // The host list's context menu and Ctrl+C: the rows to the clipboard or to a
-// CSV file. It opens without a loop of its own, so a running sweep goes on
-// while it shows.
+// CSV file, the details columns and the hosts' names on request. It opens
+// without a loop of its own, so a running sweep goes on while it shows.
 #pragma once
 
 #include <QMenu>
@@ -31,6 +31,8 @@ class HostListMenu : public QObject {
   private:
     // A sweep or a ping series runs: the Search button is off.
     bool Busy() const;
+    // Rows are listed, nothing runs and no lookup does.
+    bool CanLookUpNames() const;
     void Refresh();
     void CopyText(const std::string& utf8);
     void SaveAs();

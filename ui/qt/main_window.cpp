@@ -13,6 +13,7 @@
 #include "ui/qt/about_window.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/control_skin.h"
+#include "ui/qt/host_details_view.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/host_list_menu.h"
 #include "ui/qt/window_builder.h"
@@ -28,16 +29,19 @@ bool TypesText(const QKeyEvent& key) {
 
 }  // namespace
 
-MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events)
+MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
+                       details::NeighbourPort& neighbours, NameLookupRunner::Lookup lookup)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      echo_(echo),
       addresses_(addresses),
       events_(events),
       controls_(this, widgets_, frames_),
       frames_(this) {
     BuildControls();
+    details_ = std::make_unique<HostDetailsView>(echo, neighbours, std::move(lookup),
+                                                 *WidgetOf<HostList>(Control::列表), controls_);
+    listMenu_ = std::make_unique<HostListMenu>(*this, *WidgetOf<HostList>(Control::列表));
     qApp->installEventFilter(this);
     InitMainWindow();
     Centre();
@@ -45,13 +49,14 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
 
 MainWindow::~MainWindow() {
     listMenu_.reset();
+    details_.reset();
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
     }
 }
 
 ScanPorts MainWindow::Ports() {
-    return ScanPorts{controls_, echo_, addresses_, events_};
+    return ScanPorts{controls_, details_->Echo(), addresses_, events_};
 }
 
 void MainWindow::Centre() {
@@ -79,14 +84,13 @@ void MainWindow::BuildControls() {
                 });
 
     connect(WidgetOf<QPushButton>(Control::搜索), &QPushButton::clicked, this,
-            [this] { RunLong(RunSweep); });
+            [this] { Search(); });
     connect(WidgetOf<QPushButton>(Control::停止搜索), &QPushButton::clicked, this,
             [] { StopSweep(); });
     connect(WidgetOf<QPushButton>(Control::Ping), &QPushButton::clicked, this,
             [this] { RunLong(RunPingSeries); });
     connect(Named<QAbstractButton>(layout::HelpButton), &QAbstractButton::clicked, this,
             [] { OpenAboutWindow(); });
-    listMenu_ = std::make_unique<HostListMenu>(*this, *WidgetOf<HostList>(Control::列表));
 }
 
 void MainWindow::RunLong(void (*operation)(const ScanPorts&)) {
@@ -103,6 +107,15 @@ void MainWindow::RunLong(void (*operation)(const ScanPorts&)) {
     }
 }
 
+void MainWindow::Search() {
+    details_->BeginSweep();
+    const QPointer<MainWindow> alive(this);
+    RunLong(RunSweep);
+    if (alive != nullptr) {
+        details_->EndSweep();
+    }
+}
+
 void MainWindow::InitMainWindow() {
     auto* help = Named<PictureButton>(layout::HelpButton);
     help->setPicture(HelpButtonPicture(help->size()));
@@ -113,7 +126,8 @@ void MainWindow::InitMainWindow() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A running sweep ends after its current probe; a ping series ends once
-    // the quit request is seen.
+    // the quit request is seen; no name lookup starts once the window goes.
+    details_->CancelLookup();
     StopSweep();
     controls_.WindowClosed();
     event->accept();

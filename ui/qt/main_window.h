@@ -13,14 +13,17 @@
 #include "ui/qt/frame_pacer.h"
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
+#include "probe/name_lookup_runner.h"
 #include "scan/controls.h"
 #include "scan/scan_ports.h"
+#include "ui/details/host_details.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/qt_window_controls.h"
 #endif
 
 namespace pelnor {
 
+class HostDetailsView;
 class HostListMenu;
 
 class MainWindow : public QWidget {
@@ -28,11 +31,16 @@ class MainWindow : public QWidget {
 
   public:
     // Builds the window hidden, with its controls, and runs InitMainWindow.
-    MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events);
+    // The neighbour table and the name lookup are the system's unless a test
+    // gives others.
+    MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
+               details::NeighbourPort& neighbours = details::SystemNeighbourPort(),
+               NameLookupRunner::Lookup lookup = {});
     ~MainWindow() override;
 
     QtWindowControls& Controls() { return controls_; }
     FramePacer& Frames() { return frames_; }
+    HostDetailsView& Details() { return *details_; }
     const ControlWidgets& Widgets() const { return widgets_; }
     ScanPorts Ports();
     // Moves the window so that its frame is centred on its screen.
@@ -68,9 +76,9 @@ class MainWindow : public QWidget {
     void InitMainWindow();
     // A sweep or a ping series, painted by the frame.
     void RunLong(void (*operation)(const ScanPorts&));
+    void Search();
     bool PressAccessKey(int key);
 
-    EchoPort& echo_;
     AddressPort& addresses_;
     EventPort& events_;
     QtWindowControls controls_;
@@ -78,7 +86,8 @@ class MainWindow : public QWidget {
 
     // Filled once while the controls are built, in the order of AllControls.
     ControlWidgets widgets_{};
-    // Ends before the controls that it watches.
+    // Both end before the controls that they watch, the menu first.
+    std::unique_ptr<HostDetailsView> details_;
     std::unique_ptr<HostListMenu> listMenu_;
 };
 

@@ -11,6 +11,7 @@
 #include "ui/qt/host_list.h"
 #include "ui/qt/progress_box.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/window_builder.h"
 
 namespace pelnor {
 namespace {
@@ -63,7 +64,7 @@ void QtWindowControls::WriteText(Control control, const Text& text) {
         edit->WriteContent(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(ToQString(text));
-        ShowWholeTextWhenCut(*label);
+        CaptionWritten(*label);
         // The long loops block right after writing the status: show it now,
         // or with the next frame while they run.
         frames_.PaintIfDue();
@@ -74,8 +75,32 @@ void QtWindowControls::WriteStatusLine(const QString& text) {
     if (Live() != nullptr) {
         auto* label = WidgetOf<QLabel>(widgets_, Control::在线主机数);
         label->setText(text);
-        ShowWholeTextWhenCut(*label);
+        CaptionWritten(*label);
     }
+}
+
+void QtWindowControls::CaptionWritten(QLabel& label) {
+    ShowWholeTextWhenCut(label);
+    if (noted_ && &label == WidgetOf(widgets_, Control::在线主机数)) {
+        DescribeLabelByItsName(label);
+        noted_ = false;
+    }
+}
+
+void QtWindowControls::WriteStatusNote(const QString& note) {
+    if (Live() == nullptr) {
+        return;
+    }
+    auto* label = WidgetOf<QLabel>(widgets_, Control::在线主机数);
+    if (note.isEmpty()) {
+        CaptionWritten(*label);
+        return;
+    }
+    // The accessible name stays the caption, which assistive tools read.
+    const QString told = label->text() + QLatin1Char('\n') + note;
+    label->setToolTip(told);
+    label->setAccessibleDescription(told);
+    noted_ = true;
 }
 
 void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {

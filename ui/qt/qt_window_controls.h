@@ -3,6 +3,7 @@
 // sweep that was running when the user closed the window ends quietly.
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -51,15 +52,22 @@ class QtWindowControls : public WindowControls {
     // A status of the window's own, in the toolkit's string: it may hold what
     // the program's code page cannot (a file's name).
     void WriteStatusLine(const QString& text);
+    // What the status line's tooltip and accessible description tell after
+    // its caption, until the caption changes; empty: nothing more.
+    void WriteStatusNote(const QString& note);
 
   private:
     // The window while it is there to be seen, else null.
     QWidget* Live() const;
+    // A label's caption has changed: its tooltip follows it, and the status
+    // line's description is its own again.
+    void CaptionWritten(QLabel& label);
 
     QPointer<QWidget> window_;
     const ControlWidgets& widgets_;
     FramePacer& frames_;
     bool closed_ = false;
+    bool noted_ = false;
     // The control that held the focus when it was disabled.
     QPointer<QWidget> parked_;
 };

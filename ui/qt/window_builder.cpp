@@ -19,14 +19,6 @@
 namespace pelnor {
 namespace {
 
-// No accessible name of its own: Qt then reads the current caption and tells
-// assistive tools of each new one. The control's name goes into the
-// description.
-void NameLabelForAssistiveTools(QLabel& label) {
-    label.setAccessibleName(QString());
-    label.setAccessibleDescription(label.objectName());
-}
-
 QLabel* MakeLabel(const layout::ControlSpec& spec) {
     auto* label = layout::Has(spec, layout::EtchedText) ? new EtchedLabel(FromUtf8(spec.text))
                                                         : new QLabel(FromUtf8(spec.text));
@@ -132,6 +124,15 @@ QWidget* MakeWidget(const layout::ControlSpec& spec) {
 }
 
 }  // namespace
+
+void DescribeLabelByItsName(QLabel& label) {
+    label.setAccessibleDescription(label.objectName());
+}
+
+void NameLabelForAssistiveTools(QLabel& label) {
+    label.setAccessibleName(QString());
+    DescribeLabelByItsName(label);
+}
 
 void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
                  const std::function<void(const layout::ControlSpec&, QWidget*)>& built) {

@@ -3,6 +3,7 @@
 // setting of a kind of control is written once.
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 #include <functional>
 
@@ -16,6 +17,13 @@ namespace pelnor {
 // button-face background, and makes every control of its rows, in their
 // order (the focus chain), as its children: each named, placed, with its font
 // and its name for assistive tools; built is told of each.
+// No accessible name of its own: Qt then reads the current caption and tells
+// assistive tools of each new one. The control's name goes into the
+// description.
+void NameLabelForAssistiveTools(QLabel& label);
+// The description alone, as NameLabelForAssistiveTools gives it.
+void DescribeLabelByItsName(QLabel& label);
+
 void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
                  const std::function<void(const layout::ControlSpec&, QWidget*)>& built);
 

@@ -1,0 +1,367 @@
+// The hosts' details on the real window with the system's neighbour table and
+// name lookups, in a lab network with two networks directly attached:
+//   s0 10.76.0.2 (MAC 02:76:00:00:00:02) ── r0 10.76.0.1, the router, MAC 00:00:0c:12:34:56;
+//                                            10.76.0.9 a permanent entry nobody answers for
+//   n0 10.79.0.2                          ── n1 10.79.0.1, MAC 00:00:0c:79:00:01, in the
+//                                            hosts namespace, which drops every echo request
+// and 10.77.0.0/24 behind the router, with name services:
+//   10.77.0.1 a name server knowing itself as "ns.lab"; 10.77.0.2 multicast DNS
+//   only; 10.77.0.3 NetBIOS only; 10.77.0.4 listening but nameless;
+//   10.77.0.6 a name server that says "no such name" after 300 ms.
+#include <arpa/inet.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// moc cannot read the control names' identifiers; it needs none of these.
+#ifndef Q_MOC_RUN
+#include "probe/name_lookup.h"
+#include "scan/scan.h"
+#include "testbed/fake_ports.h"
+#include "testbed/lab.h"
+#include "testbed/name_responders.h"
+#include "testbed/said.h"
+#include "ui/layout/host_list_menu.h"
+#include "ui/qt/host_details_view.h"
+#include "ui/qt/host_list.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_event_loop.h"
+#endif
+
+using namespace pelnor;
+using lab::NameService;
+using lab::Ns;
+using layout::ListCommand;
+
+namespace {
+
+const std::string NameServer = lab::HostAddress(1);
+const std::string SlowNameServer = lab::HostAddress(6);
+const std::string SilentNameServer = lab::HostAddress(200);
+
+const QString OnButSilent = QString::fromUtf8(layout::OnButSilent);
+
+bool WaitUntilUp(const lab::Lab& lab, std::string* error) {
+    // The new link drops what it is given until its queue is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string links = lab.ExecIn(Ns::Scan, {"ip", "-o", "link", "show", "n0"}).output;
+        if (links.find("state UP") != std::string::npos &&
+            links.find("qdisc noop") == std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    *error = "n0 did not come up";
+    return false;
+}
+
+}  // namespace
+
+class HostDetailsLabTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<lab::Lab> lab_;
+    std::vector<std::unique_ptr<lab::NameResponder>> responders_;
+    std::optional<lab::Lab::Entered> inScan_;
+    testing::FixedAddresses addresses_;
+    std::unique_ptr<MainWindow> window_;
+    // The system's lookups, counted.
+    std::atomic<int> started_{0};
+    std::atomic<int> running_{0};
+    std::atomic<int> begunBeforeCancel_{0};
+    QString scratch_;
+
+    MainWindow& W() { return *window_; }
+    HostList& List() { return *W().WidgetOf<HostList>(Control::列表); }
+    QLabel& Status() { return *W().WidgetOf<QLabel>(Control::在线主机数); }
+    QAction* Item(ListCommand command) {
+        for (QAction* action : List().findChild<QMenu*>()->actions()) {
+            for (const layout::MenuItem& item : layout::HostListMenu) {
+                if (item.command == command && action->text() == QString::fromUtf8(item.text)) {
+                    return action;
+                }
+            }
+        }
+        return nullptr;
+    }
+    QString Copied(ListCommand command) {
+        QApplication::clipboard()->clear();
+        Item(command)->trigger();
+        return QApplication::clipboard()->text();
+    }
+    QString Cell(int row, int column) {
+        const QTableWidgetItem* cell = List().item(row, column);
+        return cell == nullptr ? QString() : cell->text();
+    }
+    QString Tip(int row) { return List().item(row, 0)->toolTip(); }
+    void Sweep(const std::string& first, const std::string& last, bool answeringOnly,
+               const char* delay = "100") {
+        W().Controls().WriteText(Control::起始地址, Utf8ToText(first));
+        W().Controls().WriteText(Control::终止地址, Utf8ToText(last));
+        W().Controls().WriteText(Control::延迟, delay);
+        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(answeringOnly);
+        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+    }
+    void AskNameServer(const std::string& address) {
+        std::string error;
+        QVERIFY2(lab::UseOwnResolver(address, &error), error.c_str());
+    }
+    const lab::NameResponder& SlowDns() const { return *responders_[1]; }
+
+  private slots:
+    void initTestCase() {
+        if (auto why = lab::Lab::Available()) {
+            QSKIP(qPrintable(QStringLiteral("no lab network: ") + QString::fromStdString(*why)));
+        }
+        std::string error;
+        lab_ = lab::Lab::Create({8}, &error);
+        QVERIFY2(lab_ != nullptr, error.c_str());
+        const auto run = [&](Ns ns, const std::string& commands) {
+            const lab::RunResult result = lab_->ExecIn(ns, {"ip", "-batch", "-"}, commands);
+            return result.exitCode == 0 ? std::string() : result.output;
+        };
+        QCOMPARE(run(Ns::Router, "link set r0 address 00:00:0c:12:34:56\n"), std::string());
+        QCOMPARE(run(Ns::Scan,
+                     "link set s0 address 02:76:00:00:00:02\n"
+                     "link add name n0 type veth peer name n1 netns " +
+                         lab_->NetnsPath(Ns::Hosts) +
+                         "\naddr add 10.79.0.2/24 dev n0\nlink set n0 up\n"
+                         "neigh add 10.76.0.9 lladdr 00:00:0c:aa:bb:cc dev s0 nud "
+                         "permanent\n"),
+                 std::string());
+        QCOMPARE(run(Ns::Hosts,
+                     "link set n1 address 00:00:0c:79:00:01\n"
+                     "addr add 10.79.0.1/24 dev n1\nlink set n1 up\n"),
+                 std::string());
+        QVERIFY(lab_->WriteSysctl(Ns::Hosts, "net/ipv4/icmp_echo_ignore_all", "1"));
+        QVERIFY2(WaitUntilUp(*lab_, &error), error.c_str());
+        const lab::NameResponderOptions services[] = {
+            {NameService::Dns, NameServer, {{NameServer, "ns.lab"}}},
+            {NameService::Dns, SlowNameServer, {}, 300},
+            {NameService::Mdns, lab::HostAddress(2), {{lab::HostAddress(2), "小明的手机.local"}}},
+            {NameService::Netbios, lab::HostAddress(3), {{lab::HostAddress(3), "DESKTOP-LAB"}}},
+            {NameService::Mdns, lab::HostAddress(4), {}},
+            {NameService::Netbios, lab::HostAddress(4), {}},
+        };
+        for (const auto& service : services) {
+            responders_.push_back(lab::NameResponder::Start(*lab_, Ns::Hosts, service, &error));
+            QVERIFY2(responders_.back() != nullptr, error.c_str());
+        }
+        // This thread, and so every probe, read and lookup of the window, now
+        // lives in the lab.
+        inScan_.emplace(lab_->EnterScan());
+        CreateScanGlobals();
+        addresses_.addresses = {lab::ScanAddress};
+        scratch_ = QDir::tempPath() + "/pelnor-details-lab-" +
+                   QString::number(QCoreApplication::applicationPid());
+        QVERIFY(QDir().mkpath(scratch_));
+    }
+    void cleanupTestCase() {
+        if (lab_ != nullptr) {
+            ReleaseScanGlobals();
+        }
+        QDir(scratch_).removeRecursively();
+        inScan_.reset();
+        responders_.clear();
+        lab_.reset();
+    }
+
+    void init() {
+        // Each test resolves afresh (the permanent entry stays).
+        for (const char* link : {"s0", "n0"}) {
+            lab_->ExecIn(Ns::Scan, {"ip", "neigh", "flush", "dev", link});
+        }
+        window_ = std::make_unique<MainWindow>(
+            SystemEchoPort(), addresses_, QtEventPort(), details::SystemNeighbourPort(),
+            [this](std::uint32_t address, std::stop_token stop) {
+                ++started_;
+                ++running_;
+                if (!stop.stop_requested()) {
+                    ++begunBeforeCancel_;
+                }
+                std::string name = LookUpName(address, std::move(stop));
+                --running_;
+                return name;
+            });
+        W().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&W()));
+    }
+    void cleanup() {
+        window_.reset();
+        // Lookups that were cancelled while running have returned.
+        QTRY_COMPARE_WITH_TIMEOUT(running_.load(), 0, 20000);
+        started_ = 0;
+        begunBeforeCancel_ = 0;
+    }
+
+    void directNetworkShowsMacsAndMakers() {
+        // .1 the router, .2 this machine, .3 to .8 nobody, .9 the permanent entry.
+        Sweep("10.76.0.1", "10.76.0.9", false);
+        QCOMPARE(List().rowCount(), 9);
+        Item(ListCommand::ShowDetails)->trigger();
+        QCOMPARE((QStringList{Cell(0, 2), Cell(0, 3)}),
+                 (QStringList{"00:00:0C:12:34:56", "Cisco Systems, Inc"}));
+        QCOMPARE(Tip(0), QStringLiteral("MAC地址：00:00:0C:12:34:56\n厂商：Cisco Systems, Inc"));
+        QCOMPARE((QStringList{Cell(1, 2), Cell(1, 3)}),
+                 (QStringList{"02:76:00:00:00:02", "本地管理的地址"}));
+        QCOMPARE(Tip(1),
+                 QStringLiteral("MAC地址：02:76:00:00:00:02（本机）\n厂商：本地管理的地址"));
+        for (int row = 2; row < 8; ++row) {
+            QCOMPARE(Cell(row, 2), QString());
+            QCOMPARE(Tip(row), QString());
+        }
+        // A permanent entry shows its MAC, and no sign of a host.
+        QCOMPARE(Cell(8, 1), QStringLiteral("-1"));
+        QCOMPARE(Tip(8), QStringLiteral("MAC地址：00:00:0C:AA:BB:CC\n厂商：Cisco Systems, Inc"));
+
+        const QString all = Copied(ListCommand::CopyAll);
+        QVERIFY2(
+            QRegularExpression("\n10\\.76\\.0\\.1\t\\d+\t00:00:0C:12:34:56\tCisco Systems, Inc\t\n")
+                .match(all)
+                .hasMatch(),
+            qPrintable(all));
+        QVERIFY2(all.contains("\n10.76.0.9\t-1\t00:00:0C:AA:BB:CC\tCisco Systems, Inc\t"),
+                 qPrintable(all));
+
+        const QString path = scratch_ + "/lab.csv";
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        Item(ListCommand::SaveAs)->trigger();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString csv = QString::fromUtf8(file.readAll());
+        QVERIFY2(QRegularExpression(
+                     "\r\n10\\.76\\.0\\.1,\\d+,00:00:0C:12:34:56,\"Cisco Systems, Inc\",\r\n")
+                     .match(csv)
+                     .hasMatch(),
+                 qPrintable(csv));
+        QVERIFY2(
+            QRegularExpression("\r\n10\\.76\\.0\\.2,\\d+,02:76:00:00:00:02,本地管理的地址,\r\n")
+                .match(csv)
+                .hasMatch(),
+            qPrintable(csv));
+    }
+
+    void hostThatDropsPingIsOnButNotCounted_data() {
+        QTest::addColumn<bool>("answeringOnly");
+        QTest::newRow("every host listed") << false;
+        QTest::newRow("answering hosts listed") << true;
+    }
+
+    void hostThatDropsPingIsOnButNotCounted() {
+        QFETCH(bool, answeringOnly);
+        // .1 answers ARP but drops ping; .2 is this machine.
+        Sweep("10.79.0.1", "10.79.0.2", answeringOnly, "300");
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&Status());
+        const QString summary = Status().text();
+        QCOMPARE(access->text(QAccessible::Name), summary);
+        if (!answeringOnly) {
+            QCOMPARE(List().rowCount(), 2);
+            QCOMPARE(Cell(0, 1), QStringLiteral("-1"));
+            QCOMPARE(List().RowIcon(0), 1);
+            QCOMPARE(Tip(0),
+                     "MAC地址：00:00:0C:79:00:01\n厂商：Cisco Systems, Inc\n" + OnButSilent);
+            QCOMPARE(Status().toolTip(), QString());
+            QCOMPARE(access->text(QAccessible::Description), QStringLiteral("在线主机数"));
+            return;
+        }
+        QCOMPARE(summary, QString::fromStdString(testing::SweepSummary(texts::DoneAnswering, 1)));
+        QCOMPARE(List().rowCount(), 1);
+        QCOMPARE(Cell(0, 0), QStringLiteral("10.79.0.2"));
+        const QString told =
+            summary + "\n另有 1 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。";
+        QCOMPARE(Status().toolTip(), told);
+        QCOMPARE(access->text(QAccessible::Description), told);
+    }
+
+    void addressBehindTheRouterHasNoMac() {
+        Sweep(lab::HostAddress(1), lab::HostAddress(2), false);
+        Item(ListCommand::ShowDetails)->trigger();
+        QCOMPARE(List().rowCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(Cell(row, 2), QString());
+            QCOMPARE(Tip(row), QString());
+        }
+    }
+
+    void namesFillIn() {
+        AskNameServer(NameServer);
+        Sweep(lab::HostAddress(1), lab::HostAddress(4), false, "50");
+        Item(ListCommand::ShowDetails)->trigger();
+        Item(ListCommand::LookUpNames)->trigger();
+        QVERIFY(W().Details().LookingUp());
+        QTRY_VERIFY_WITH_TIMEOUT(!W().Details().LookingUp(), 30000);
+        QCOMPARE((QStringList{Cell(0, 4), Cell(1, 4), Cell(2, 4), Cell(3, 4)}),
+                 (QStringList{"ns.lab", "小明的手机.local", "DESKTOP-LAB", ""}));
+        QCOMPARE(Tip(1), QStringLiteral("主机名：小明的手机.local"));
+        QCOMPARE(Tip(3), QString());
+        QVERIFY(Copied(ListCommand::CopyAll).contains("\n10.77.0.3\t-1\t\t\tDESKTOP-LAB\n"));
+    }
+
+    void closingDuringALookupStartsNoQuery() {
+        // More rows than lookups run at once; each holds the name server 300 ms.
+        AskNameServer(SlowNameServer);
+        const int rows = 40;
+        Sweep(lab::HostAddress(1), lab::HostAddress(rows), false, "20");
+        QCOMPARE(List().rowCount(), rows);
+        std::vector<int> asked;
+        for (int last = 1; last <= rows; ++last) {
+            asked.push_back(SlowDns().QueriesAbout(lab::HostAddress(last)));
+        }
+        Item(ListCommand::LookUpNames)->trigger();
+        QTRY_VERIFY(SlowDns().QueriesAbout(lab::HostAddress(1)) > asked[0]);
+        W().close();
+        // Lookups that were under way may finish; those that a worker took
+        // just before the close see the cancel and ask nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(running_.load(), 0, 20000);
+        const int begun = begunBeforeCancel_;
+        QVERIFY2(begun < rows, qPrintable(QString::number(begun)));
+        int queries = 0;
+        for (int last = 1; last <= rows; ++last) {
+            const int more = SlowDns().QueriesAbout(lab::HostAddress(last)) - asked[last - 1];
+            QVERIFY2(last <= begun || more == 0, lab::HostAddress(last).c_str());
+            queries += more;
+        }
+        QVERIFY(queries <= begun);
+    }
+
+    void lookupOf255RowsWithoutNameServerEnds() {
+        AskNameServer(SilentNameServer);
+        Sweep("10.77.0.1", "10.77.0.255", false, "10");
+        QCOMPARE(List().rowCount(), 255);
+        Item(ListCommand::LookUpNames)->trigger();
+        QVERIFY(W().Details().LookingUp());
+        QTRY_VERIFY_WITH_TIMEOUT(!W().Details().LookingUp(), 60000);
+        QCOMPARE(started_.load(), 255);
+        Item(ListCommand::ShowDetails)->trigger();
+        QCOMPARE((QStringList{Cell(0, 4), Cell(1, 4), Cell(2, 4), Cell(3, 4)}),
+                 (QStringList{"", "小明的手机.local", "DESKTOP-LAB", ""}));
+    }
+};
+
+QTEST_MAIN(HostDetailsLabTest)
+#include "host_details_lab_test.moc"

@@ -293,7 +293,7 @@ class HostDetailsLabTest : public QObject {
         QCOMPARE(List().rowCount(), 1);
         QCOMPARE(Cell(0, 0), QStringLiteral("10.79.0.2"));
         const QString told =
-            summary + "\n另有 1 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。";
+            summary + "\n另有 1 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。";
         QCOMPARE(Status().toolTip(), told);
         QCOMPARE(access->text(QAccessible::Description), told);
     }

@@ -336,7 +336,7 @@ class HostDetailsWindowTest : public QObject {
         QTest::addColumn<QString>("note");
         QTest::newRow("listed only if answering, one silent host")
             << true << "192.0.2.4"
-            << "另有 1 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。";
+            << "另有 1 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。";
         QTest::newRow("every host listed") << false << "192.0.2.4" << QString();
         QTest::newRow("no silent host") << true << "192.0.2.1" << QString();
     }

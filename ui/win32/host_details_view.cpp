@@ -60,7 +60,7 @@ HWND HostDetailsView::List() const {
 }
 
 void HostDetailsView::BeginSweep() {
-    names_.Cancel();
+    Cancel();
     details_.BeginSweep();
 }
 

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -93,9 +94,7 @@ class HostDetailsWindow : public ::testing::Test {
         // .1 answers; .2 drops ping but answered ARP during its probe; .3 has
         // a static entry, which says nothing of the host; .4 has none.
         echo_.Answer("192.0.2.1", {3});
-        neighbours_.Set(AddressOf("192.0.2.1"), {NeighbourState::Reachable, true, Cisco, 0});
-        neighbours_.Set(AddressOf("192.0.2.2"), {NeighbourState::Reachable, true, Local, 0});
-        neighbours_.Set(AddressOf("192.0.2.3"), {NeighbourState::Static, true, CiscoStatic, -1});
+        KnowHosts();
         window_ = OpenMainWindow(echo_, addresses_, events_, neighbours_, Gated(names_));
         ASSERT_NE(window_, nullptr);
         list_ = Of("列表");
@@ -109,6 +108,11 @@ class HostDetailsWindow : public ::testing::Test {
     }
     HWND Of(std::string_view name) const {
         return DescribedControl(window_, layout::MainWindow, name);
+    }
+    void KnowHosts() {
+        neighbours_.Set(AddressOf("192.0.2.1"), {NeighbourState::Reachable, true, Cisco, 0});
+        neighbours_.Set(AddressOf("192.0.2.2"), {NeighbourState::Reachable, true, Local, 0});
+        neighbours_.Set(AddressOf("192.0.2.3"), {NeighbourState::Static, true, CiscoStatic, -1});
     }
 
     void Sweep(bool answeringOnly, const char* end = "192.0.2.4") {
@@ -361,6 +365,58 @@ TEST_F(HostDetailsWindow, StatusLineCountsHostsThatAnsweredArpButNotPing) {
     neighbours_.Set(AddressOf("192.0.2.2"), {NeighbourState::Stale, true, Local, 60000});
     Sweep(true);
     EXPECT_EQ(StatusTip(), L"");
+}
+
+// The window's client area as the screen shows it, once painted.
+std::vector<COLORREF> ClientPixels(HWND window) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT client{};
+    GetClientRect(window, &client);
+    const HDC screen = GetDC(window);
+    const HDC copy = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ old = SelectObject(copy, picture);
+    BitBlt(copy, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            pixels.push_back(GetPixel(copy, x, y));
+        }
+    }
+    SelectObject(copy, old);
+    DeleteObject(picture);
+    DeleteDC(copy);
+    ReleaseDC(window, screen);
+    return pixels;
+}
+
+// With the details hidden, what the neighbour table knows shows nowhere but
+// in tips: the window after a sweep is the same as with an empty table, and
+// no other window of the program shows.
+TEST_F(HostDetailsWindow, HiddenDetailsChangeNoPixel) {
+    for (const bool answeringOnly : {true, false}) {
+        SCOPED_TRACE(answeringOnly ? "answering only" : "every host");
+        KnowHosts();
+        Sweep(answeringOnly);
+        const std::vector<COLORREF> known = ClientPixels(window_);
+        ASSERT_GT(std::set<COLORREF>(known.begin(), known.end()).size(), 2u) << "nothing drawn";
+        for (const char* host : {"192.0.2.1", "192.0.2.2", "192.0.2.3"}) {
+            neighbours_.Set(AddressOf(host), {});
+        }
+        Sweep(answeringOnly);
+        EXPECT_EQ(ClientPixels(window_), known);
+        EXPECT_EQ(Columns().size(), layout::HostListColumns.size());
+    }
+    int shown = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM count) {
+            *reinterpret_cast<int*>(count) += IsWindowVisible(window) ? 1 : 0;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shown));
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(HostDetailsWindow, NamesFillInAndTheItemIsOffWhileTheyRun) {

@@ -276,6 +276,9 @@ TEST_F(HostDetailsWindow, InfoTipsTellWhatTheNeighbourTableKnows) {
     EXPECT_EQ(InfoTip(0, 0, L"192.0.2.1"),
               L"192.0.2.1\nMAC地址：00:00:0C:12:34:56\n厂商：Cisco Systems, Inc");
     EXPECT_EQ(InfoTip(3, 0, L"192.0.2.4"), L"192.0.2.4");
+    // Shown in lines.
+    const auto tips = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETTOOLTIPS, 0, 0));
+    EXPECT_EQ(SendMessageW(tips, TTM_GETMAXTIPWIDTH, 0, 0), Scaled(TipWidth));
 }
 
 TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {

@@ -12,7 +12,6 @@ namespace {
 // The label lets the mouse through to the window, so the tool is the
 // label's area of the window, not the label itself.
 constexpr UINT_PTR ToolId = 1;
-constexpr int TipWidth = 360;
 
 TTTOOLINFOW Tool(HWND window) {
     TTTOOLINFOW tool{};
@@ -60,7 +59,6 @@ void StatusNote::Set(const std::wstring& text) {
         tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
-        // Lines break at '\n' only with a width to wrap at.
         SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, Scaled(TipWidth));
         TTTOOLINFOW tool = Tool(window_);
         tool.uFlags = TTF_SUBCLASS;

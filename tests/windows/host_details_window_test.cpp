@@ -354,6 +354,22 @@ TEST_F(HostDetailsWindow, StatusLineCountsHostsThatAnsweredArpButNotPing) {
         std::wstring(caption) +
         L"\n另有 1 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。";
     EXPECT_EQ(StatusTip(), note);
+    // The mouse on the label, which lets it through to the window, shows it.
+    SetForegroundWindow(window_);
+    RECT label{};
+    GetWindowRect(status, &label);
+    SetCursorPos((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    EXPECT_TRUE(PumpUntil([&] {
+        HWND shown = nullptr;
+        for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w != nullptr;
+             w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+            if (GetWindow(w, GW_OWNER) == window_ && IsWindowVisible(w)) {
+                shown = w;
+            }
+        }
+        return shown != nullptr;
+    })) << "no tooltip over the status line";
+    SetCursorPos(0, 0);
     // Wine 8 keeps no annotations: its description stays empty.
     CoInitialize(nullptr);
     const std::wstring description = AccessibleDescription(status);
@@ -398,6 +414,8 @@ std::vector<COLORREF> ClientPixels(HWND window) {
 // in tips: the window after a sweep is the same as with an empty table, and
 // no other window of the program shows.
 TEST_F(HostDetailsWindow, HiddenDetailsChangeNoPixel) {
+    // Away from the status line, whose tooltip would cover the window.
+    SetCursorPos(0, 0);
     for (const bool answeringOnly : {true, false}) {
         SCOPED_TRACE(answeringOnly ? "answering only" : "every host");
         KnowHosts();

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "testbed/lab.h"
 #include "testbed/wine_lab.h"
@@ -35,6 +36,9 @@ using Clock = std::chrono::steady_clock;
 using lab::Lab;
 
 constexpr int AnsweringHosts = 8;
+// As the details columns show them.
+constexpr const char* RouterMac = "00:00:0C:12:34:56";
+constexpr const char* OwnMac = "02:76:00:00:00:02";
 const std::string Prefix = PELNOR_WINE_WINDOW_PREFIX;
 
 bool OnPath(const std::string& tool) {
@@ -126,6 +130,15 @@ TEST_P(WindowUnderWine, DriverPasses) {
     std::string error;
     const auto lab = Lab::Create({AnsweringHosts}, &error);
     ASSERT_TRUE(lab) << error;
+    // On the scan's own link: the router with a registered maker's prefix,
+    // this machine with a locally administered address.
+    for (const auto& [ns, link, mac] : {std::tuple{lab::Ns::Router, "r0", RouterMac},
+                                        std::tuple{lab::Ns::Scan, lab::ScanLink, OwnMac}}) {
+        const lab::RunResult set = lab->ExecIn(ns, {"ip", "-batch", "-"},
+                                               std::string("link set ") + link + " address " + mac +
+                                                   "\nneigh flush dev " + link + "\n");
+        ASSERT_EQ(set.exitCode, 0) << set.output;
+    }
     const VirtualScreen screen;
     ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
     lab::EndWineserver(Prefix);
@@ -140,7 +153,8 @@ TEST_P(WindowUnderWine, DriverPasses) {
         if (setns(scanFd, CLONE_NEWNET) != 0) {
             _exit(lab::StartNoNamespace);
         }
-        if (!lab::UseOwnHostsFile("127.0.0.1 localhost\n" + lab::HostAddress(2) + " lab-host\n" +
+        if (!lab::UseOwnHostsFile("127.0.0.1 localhost\n" + std::string(lab::RouterAddress) +
+                                  " lab-router\n" + lab::HostAddress(2) + " lab-host\n" +
                                   lab::HostAddress(3) + " xn--tiq422dcjers9a\n")) {
             _exit(lab::StartNoHostsFile);
         }
@@ -151,6 +165,8 @@ TEST_P(WindowUnderWine, DriverPasses) {
         setenv("PELNOR_PROGRAM", lab::WindowsPath(PELNOR_WINDOWS_PROGRAM).c_str(), 1);
         setenv("PELNOR_LAB_NETWORK", network.c_str(), 1);
         setenv("PELNOR_LAB_ANSWERING", std::to_string(AnsweringHosts).c_str(), 1);
+        setenv("PELNOR_LAB_ROUTER", (std::string(lab::RouterAddress) + " " + RouterMac).c_str(), 1);
+        setenv("PELNOR_LAB_OWN", (std::string(lab::ScanAddress) + " " + OwnMac).c_str(), 1);
         // scripts/screenshots.sh asks for the driver's pictures instead.
         const char* only = std::getenv("PELNOR_DRIVER_FILTER");
         const std::string filter = std::string("--gtest_filter=") + (only ? only : GetParam());

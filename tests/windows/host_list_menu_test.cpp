@@ -20,7 +20,9 @@
 
 #include "core/text_codec.h"
 #include "scan/scan.h"
+#include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
+#include "tests/windows/list_menu_visit.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
 #include "ui/win32/window_parts.h"
@@ -59,100 +61,11 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-std::wstring ClipboardText() {
-    std::wstring text;
-    if (OpenClipboard(nullptr) == 0) {
-        return L"(no clipboard)";
-    }
-    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = static_cast<const wchar_t*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
-void SetClipboardText(const std::wstring& text) {
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    OpenClipboard(nullptr);
-    EmptyClipboard();
-    SetClipboardData(CF_UNICODETEXT, memory);
-    CloseClipboard();
-}
-
-// Holds a key down for GetKeyState, as sent messages do not.
-void HoldKey(int key, bool down) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[key] = down ? 0x80 : 0;
-    SetKeyboardState(keys);
-}
-
-struct SeenMenu {
-    std::vector<std::wstring> texts;
-    std::vector<bool> enabled;
-    RECT place{};
-};
-
-// What the test does once the menu shows: read it, then close it or choose
-// an item by its access key.
-struct MenuVisit {
-    SeenMenu seen;
-    wchar_t accessKey = 0;
-    bool opened = false;
-    std::function<void()> whileOpen;
-};
-MenuVisit* visit = nullptr;
-
-void CALLBACK VisitMenu(HWND, UINT, UINT_PTR timer, DWORD) {
-    const HWND popup = FindWindowW(MAKEINTATOM(32768), nullptr);
-    if (popup == nullptr || !IsWindowVisible(popup)) {
-        return;
-    }
-    KillTimer(nullptr, timer);
-    visit->opened = true;
-    const auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-        wchar_t text[64] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
-        visit->seen.texts.push_back(text);
-        visit->seen.enabled.push_back(
-            (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) == 0);
-    }
-    GetWindowRect(popup, &visit->seen.place);
-    if (visit->whileOpen) {
-        visit->whileOpen();
-    }
-    if (visit->accessKey != 0) {
-        PostMessageW(popup, WM_CHAR, visit->accessKey, 0);
-    } else {
-        EndMenu();
-    }
-}
-
-// Sends what opens the menu and visits it while it shows; false when it never
-// showed.
-bool WithMenu(MenuVisit& how, const std::function<void()>& open) {
-    visit = &how;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 10, VisitMenu);
-    open();
-    KillTimer(nullptr, timer);
-    visit = nullptr;
-    return how.opened;
-}
-
-std::string FileBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-const std::vector<std::wstring> Items{L"复制(&C)", L"复制全部(&A)", L"复制在线IP地址(&I)",
-                                      L"另存为(&S)…"};
+// A separator before the details; it reads as an item that is off.
+const std::vector<std::wstring> Items{
+    L"复制(&C)", L"复制全部(&A)",     L"复制在线IP地址(&I)", L"另存为(&S)…",
+    L"",         L"显示详细信息(&D)", L"查询主机名(&N)"};
+const MacAddress Cisco = {0x00, 0x00, 0x0c, 0x12, 0x34, 0x56};
 
 class HostListMenu : public ::testing::Test {
   protected:
@@ -163,7 +76,9 @@ class HostListMenu : public ::testing::Test {
             ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS;
         InitCommonControlsEx(&classes);
         CreateScanGlobals();
-        window_ = OpenMainWindow(echo_, addresses_, events_);
+        neighbours_.Set(testing::AddressOf("192.0.2.3"),
+                        {NeighbourState::Reachable, true, Cisco, 1000});
+        window_ = OpenMainWindow(echo_, addresses_, events_, neighbours_);
         ASSERT_NE(window_, nullptr);
         list_ = Of("列表");
         SetClipboardText(L"before");
@@ -214,22 +129,26 @@ class HostListMenu : public ::testing::Test {
     testing::ScriptedEcho echo_;
     testing::FixedAddresses addresses_{testing::DocumentationAddresses};
     testing::ScriptedEvents events_;
+    testing::FakeNeighbours neighbours_;
     HWND window_ = nullptr;
     HWND list_ = nullptr;
 };
 
 TEST_F(HostListMenu, ItemsWithNothingToActOnAreOff) {
-    EXPECT_EQ(States(), (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(States(), (std::vector<bool>{false, false, false, false, false, true, false}));
     Sweep(false, false);
-    EXPECT_EQ(States(), (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(States(), (std::vector<bool>{false, true, false, true, false, true, true}));
     Select(2);
-    EXPECT_EQ(States(), (std::vector<bool>{true, true, false, true}));
+    EXPECT_EQ(States(), (std::vector<bool>{true, true, false, true, false, true, true}));
 }
 
 TEST_F(HostListMenu, EachItemCopies) {
-    const std::wstring every =
-        L"IP地址\t延迟(ms)\r\n192.0.2.1\t0\r\n192.0.2.2\t-1\r\n192.0.2.3\t12\r\n192.0.2.4\t-1";
-    const std::wstring answering = L"IP地址\t延迟(ms)\r\n192.0.2.1\t0\r\n192.0.2.3\t12";
+    // The details always, their columns shown or not.
+    const std::wstring header = L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n";
+    const std::wstring third = L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t";
+    const std::wstring every = header + L"192.0.2.1\t0\t\t\t\r\n192.0.2.2\t-1\t\t\t\r\n" + third +
+                               L"\r\n192.0.2.4\t-1\t\t\t";
+    const std::wstring answering = header + L"192.0.2.1\t0\t\t\t\r\n" + third;
     for (const bool answeringOnly : {true, false}) {
         for (const bool dragged : {false, true}) {
             SCOPED_TRACE(std::string(answeringOnly ? "answering only" : "every host") +
@@ -243,14 +162,14 @@ TEST_F(HostListMenu, EachItemCopies) {
             EXPECT_EQ(ClipboardText(), L"192.0.2.1\r\n192.0.2.3");
             Select(1);
             Choose(L'c');
-            EXPECT_EQ(ClipboardText(), answeringOnly ? L"192.0.2.3\t12" : L"192.0.2.2\t-1");
+            EXPECT_EQ(ClipboardText(), answeringOnly ? third : L"192.0.2.2\t-1\t\t\t");
             // Ctrl+C while the list has the focus.
             Select(0);
             SetFocus(list_);
             HoldKey(VK_CONTROL, true);
             SendMessageW(list_, WM_KEYDOWN, 'C', 0);
             HoldKey(VK_CONTROL, false);
-            EXPECT_EQ(ClipboardText(), L"192.0.2.1\t0");
+            EXPECT_EQ(ClipboardText(), L"192.0.2.1\t0\t\t\t");
         }
     }
 }
@@ -274,7 +193,7 @@ TEST_F(HostListMenu, ARightClickSelectsTheRowAndOpensTheMenu) {
             DispatchMessageW(&message);
         }
     }));
-    EXPECT_EQ(ClipboardText(), L"192.0.2.4\t-1");
+    EXPECT_EQ(ClipboardText(), L"192.0.2.4\t-1\t\t\t");
 }
 
 TEST_F(HostListMenu, CtrlCWithoutSelectionKeepsTheClipboard) {
@@ -322,7 +241,7 @@ TEST_F(HostListMenu, KeysOpenTheMenuBelowTheSelectedRow) {
         EXPECT_TRUE(opened);
         EXPECT_EQ(how.seen.place.left, below.x);
         EXPECT_EQ(how.seen.place.top, below.y);
-        EXPECT_EQ(ClipboardText(), L"192.0.2.3\t12");
+        EXPECT_EQ(ClipboardText(), L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t");
     }
 }
 
@@ -334,11 +253,13 @@ TEST_F(HostListMenu, TheMenuHoldsASweepAndCopiesWhatIsListed) {
     echo_.During(3, [&] { WithMenu(how, [&] { RightClick({5, 5}); }); });
     Sweep(false);
     EXPECT_TRUE(how.opened);
-    EXPECT_EQ(how.seen.enabled, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(how.seen.enabled, (std::vector<bool>{false, true, true, false, false, true, false}));
     EXPECT_EQ(callsWhileOpen, 3);
-    EXPECT_EQ(ClipboardText(), L"IP地址\t延迟(ms)\r\n192.0.2.1\t0\r\n192.0.2.2\t-1");
+    EXPECT_EQ(
+        ClipboardText(),
+        L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n192.0.2.1\t0\t\t\t\r\n192.0.2.2\t-1\t\t\t");
     EXPECT_EQ(echo_.Calls().size(), 4u);
-    EXPECT_EQ(States(), (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(States(), (std::vector<bool>{false, true, true, true, false, true, true}));
 }
 
 // The save dialog: its proposed name, then the path typed in and accepted.
@@ -383,8 +304,9 @@ TEST_F(HostListMenu, SavesCsvWithFieldsQuoted) {
     ASSERT_TRUE(how.opened);
     EXPECT_EQ(how.proposed, L"192.0.2.1-4.csv");
     EXPECT_EQ(FileBytes(how.path),
-              "\xEF\xBB\xBFIP地址,延迟(ms)\r\n192.0.2.1,0\r\n192.0.2.2,-1\r\n192.0.2.3,12\r\n"
-              "192.0.2.4,-1\r\n\"主机,甲\",\"say \"\"1\"\"\nms\"\r\n");
+              "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n192.0.2.1,0,,,\r\n"
+              "192.0.2.2,-1,,,\r\n192.0.2.3,12,00:00:0C:12:34:56,\"Cisco Systems, Inc\",\r\n"
+              "192.0.2.4,-1,,,\r\n\"主机,甲\",\"say \"\"1\"\"\nms\",,,\r\n");
     const std::wstring name = how.path.substr(how.path.find_last_of(L'\\') + 1);
     EXPECT_EQ(WindowText(Of("在线主机数")), L"已保存到 " + name + L"，共 5 行。");
     DeleteFileW(how.path.c_str());

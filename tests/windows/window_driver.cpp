@@ -1161,8 +1161,12 @@ TEST_F(Lab, HostListMenuCopiesWhatASweepListed) {
         for (const layout::Column& column : layout::HostListColumns) {
             headers += (headers.empty() ? "" : "\t") + std::string(column.title);
         }
+        for (const std::string_view header : layout::DetailHeaders) {
+            headers += "\t" + std::string(header);
+        }
+        // Behind the lab's router: no MAC, no maker, no name.
         for (int row = 0; row < P().Rows(); ++row) {
-            lines.push_back(P().Cell(row, 0) + "\t" + P().Cell(row, 1));
+            lines.push_back(P().Cell(row, 0) + "\t" + P().Cell(row, 1) + "\t\t\t");
         }
         std::string all = headers;
         for (const std::string& line : lines) {
@@ -1212,6 +1216,124 @@ TEST_F(Lab, HostListMenuCopiesWhatASweepListed) {
             EXPECT_EQ(U(copied.value_or(L"")), expected);
         }
     }
+}
+
+// Opens the list's menu by Shift+F10 and chooses the item by its access key.
+void ChooseFromListMenu(const Program& program, layout::ListCommand command) {
+    const std::string_view text = layout::HostListMenu[static_cast<std::size_t>(command)].text;
+    Keys({VK_SHIFT}, VK_F10);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const HWND menu = program.FindOwn(L"#32768");
+            return menu != nullptr && IsWindowVisible(menu);
+        },
+        5000))
+        << "no menu for " << text;
+    Keys({}, static_cast<WORD>(text[text.find('&') + 1]));
+}
+
+// The router's name in the lab's hosts file.
+constexpr const char* LinkHostName = "lab-router";
+
+// The hosts on the scan's own link, "ADDRESS MAC" each, as the lab made them:
+// the router with a registered maker's prefix and this machine, whose
+// address is locally administered.
+std::pair<std::string, std::string> LinkHost(const char* variable) {
+    const std::string value = Env(variable);
+    const std::size_t blank = value.find(' ');
+    return {value.substr(0, blank), value.substr(blank + 1)};
+}
+
+// MAC and maker from the neighbour table under wine, which gives no ages and
+// so no verdict on hosts that drop ping: in the columns, on the clipboard and
+// in the CSV.
+TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
+    const auto [router, routerMac] = LinkHost("PELNOR_LAB_ROUTER");
+    const auto [own, ownMac] = LinkHost("PELNOR_LAB_OWN");
+    ASSERT_FALSE(router.empty() || own.empty()) << "no link hosts from the lab";
+    const HWND list = P().Control(Control::列表);
+    P().SetText(Control::延迟, "500");
+    P().SetChecked(false);
+    P().SetAddress(Control::起始地址, router.substr(0, router.rfind('.')),
+                   std::atoi(router.substr(router.rfind('.') + 1).c_str()));
+    P().SetAddress(Control::终止地址, own.substr(0, own.rfind('.')),
+                   std::atoi(own.substr(own.rfind('.') + 1).c_str()));
+    P().Click(Control::搜索);
+    ASSERT_TRUE(P().WaitForSummary(Done)) << P().Status();
+    ASSERT_EQ(P().Rows(), 2);
+    ASSERT_EQ(P().Cell(0, 0), router);
+    ASSERT_EQ(P().Cell(1, 0), own);
+
+    Foreground();
+    P().GiveFocus(list);
+    ASSERT_TRUE(FocusBecomes(NameOf(list)));
+    ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
+    ASSERT_TRUE(WaitFor([&] { return P().Cell(0, 2) != ""; }, 5000)) << "no details columns";
+    const std::string routerLine =
+        router + "\t" + P().Cell(0, 1) + "\t" + routerMac + "\tCisco Systems, Inc\t" + LinkHostName;
+    const std::string ownLine = own + "\t" + P().Cell(1, 1) + "\t" + ownMac + "\t" +
+                                std::string(layout::LocallyAdministered) + "\t";
+    EXPECT_EQ(P().Cell(0, 2), routerMac);
+    EXPECT_EQ(P().Cell(0, 3), "Cisco Systems, Inc");
+    EXPECT_EQ(P().Cell(1, 2), ownMac);
+    EXPECT_EQ(P().Cell(1, 3), layout::LocallyAdministered);
+
+    // The router's name from the lab's hosts file, through GetNameInfoW.
+    ChooseFromListMenu(P(), layout::ListCommand::LookUpNames);
+    EXPECT_TRUE(WaitFor([&] { return P().Cell(0, 4) == LinkHostName; }, 20000)) << P().Cell(0, 4);
+
+    const std::wstring before = L"-";
+    PutOnClipboard(before);
+    ChooseFromListMenu(P(), layout::ListCommand::CopyAll);
+    std::optional<std::wstring> copied;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            copied = ClipboardText();
+            return copied && *copied != before;
+        },
+        5000));
+    EXPECT_EQ(U(copied.value_or(L"")),
+              "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n" + routerLine + "\r\n" + ownLine);
+
+    // The CSV, through the save dialog, into the prefix's temporary folder.
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path =
+        std::wstring(folder) + L"pelnor-lab-" + std::to_wstring(GetCurrentProcessId()) + L".csv";
+    DeleteFileW(path.c_str());
+    ChooseFromListMenu(P(), layout::ListCommand::SaveAs);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            dialog = P().FindOwn(L"#32770");
+            return dialog != nullptr && IsWindowVisible(dialog);
+        },
+        10000))
+        << "no save dialog";
+    HWND name = GetDlgItem(dialog, 0x047c);  // cmb13
+    if (name == nullptr) {
+        name = GetDlgItem(dialog, 0x0480);  // edt1
+    }
+    Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    ASSERT_TRUE(WaitFor([&] { return P().Status().rfind("已保存到 ", 0) == 0; }, 10000))
+        << P().Status();
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    file.close();
+    DeleteFileW(path.c_str());
+    const auto csv = [](std::string line) {
+        for (char& c : line) {
+            c = c == '\t' ? ',' : c;
+        }
+        return line;
+    };
+    EXPECT_EQ(bytes.str(), "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n" +
+                               csv(router + "\t" + P().Cell(0, 1) + "\t" + routerMac) +
+                               ",\"Cisco Systems, Inc\"," + LinkHostName + "\r\n" + csv(ownLine) +
+                               "\r\n");
 }
 
 }  // namespace

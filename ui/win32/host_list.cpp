@@ -17,6 +17,9 @@ void SetUpHostList(HWND list) {
     const DWORD extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP |
                            LVS_EX_INFOTIP | LVS_EX_LABELTIP | LVS_EX_SUBITEMIMAGES;
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+    // A host's info tip has a line for each detail.
+    SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETTOOLTIPS, 0, 0)),
+                 TTM_SETMAXTIPWIDTH, 0, Scaled(TipWidth));
     SendMessageW(list, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
     SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, RGB(255, 255, 255));
     SendMessageW(list, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));

@@ -11,7 +11,9 @@
 
 #include "core/text_codec.h"
 #include "core/text_codec_windows.h"
+#include "ui/details/detail_texts.h"
 #include "ui/export/save_file.h"
+#include "ui/layout/layout.h"
 
 namespace pelnor::win32 {
 namespace {
@@ -25,6 +27,7 @@ constexpr std::size_t CellLength = 1024;
 struct MenuState {
     const BuiltWindow* window = nullptr;
     WindowControls* controls = nullptr;
+    HostDetailsView* details = nullptr;
 };
 
 MenuState state;
@@ -45,6 +48,10 @@ std::optional<int> SelectedRow() {
 
 int RowCount() {
     return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
+}
+
+table::HostTable Table() {
+    return ReadHostTable(List(), state.details->Details());
 }
 
 bool AnyAnswered(HWND list) {
@@ -75,6 +82,10 @@ bool Enabled(ListCommand command) {
             return AnyAnswered(List());
         case ListCommand::SaveAs:
             return RowCount() > 0 && !Busy();
+        case ListCommand::ShowDetails:
+            return true;
+        case ListCommand::LookUpNames:
+            return RowCount() > 0 && !Busy() && !state.details->LookingUp();
     }
     return false;
 }
@@ -135,13 +146,14 @@ void SaveAs() {
     if (!path) {
         return;
     }
-    const table::HostTable rows = ReadHostTable(List());
+    const table::HostTable rows = Table();
     const table::SaveOutcome outcome = table::SaveWhole(*path, table::CsvText(rows));
     const std::size_t slash = path->find_last_of(L"\\/");
     const std::string shown =
         WideToUtf8(path->c_str() + (slash == std::wstring::npos ? 0 : slash + 1));
     // The file's name need not fit the program's code page: the status goes
     // to the label in the wide-character API, not through WindowControls.
+    state.details->StatusChanged();
     SetWindowTextW(Of(Control::在线主机数),
                    Utf8ToWide(outcome.saved ? table::SavedStatus(shown, rows.rows.size())
                                             : table::NotSavedStatus(shown, outcome.reason))
@@ -170,7 +182,14 @@ POINT KeyboardMenuPlace(HWND list) {
 void OpenMenu(POINT where) {
     const HMENU menu = CreatePopupMenu();
     for (const layout::MenuItem& item : layout::HostListMenu) {
-        AppendMenuW(menu, MF_STRING | (Enabled(item.command) ? MF_ENABLED : MF_GRAYED),
+        if (item.startsGroup) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        }
+        const bool checked =
+            item.command == ListCommand::ShowDetails && state.details->ColumnsShown();
+        AppendMenuW(menu,
+                    MF_STRING | (Enabled(item.command) ? MF_ENABLED : MF_GRAYED) |
+                        (checked ? MF_CHECKED : MF_UNCHECKED),
                     FirstMenuItemId + static_cast<UINT>(item.command),
                     Utf8ToWide(item.text).c_str());
     }
@@ -236,15 +255,16 @@ LRESULT CALLBACK ListKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
 
 }  // namespace
 
-void AttachHostListMenu(const BuiltWindow& window, WindowControls& controls) {
-    state = {&window, &controls};
+void AttachHostListMenu(const BuiltWindow& window, WindowControls& controls,
+                        HostDetailsView& details) {
+    state = {&window, &controls, &details};
     SetWindowSubclass(List(), ListKeys, 0, 0);
 }
 
-table::HostTable ReadHostTable(HWND list) {
+table::HostTable ReadHostTable(HWND list, const details::SweepDetails& details) {
     table::HostTable table;
-    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    const auto columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+    // The details come from the sweep's, whether their columns show or not.
+    constexpr int columns = static_cast<int>(layout::HostListColumns.size());
     wchar_t text[CellLength] = {};
     // Column indexes are those of creation, whatever order the header shows.
     for (int column = 0; column < columns; ++column) {
@@ -277,6 +297,7 @@ table::HostTable ReadHostTable(HWND list) {
         table.rows.push_back(std::move(cells));
         table.answered.push_back(icon.iImage == layout::AnsweredIcon);
     }
+    details::AddDetailColumns(table, details);
     return table;
 }
 
@@ -286,17 +307,22 @@ void RunListCommand(ListCommand command) {
     }
     switch (command) {
         case ListCommand::CopyRow:
-            CopyText(table::RowText(ReadHostTable(List()), static_cast<std::size_t>(*SelectedRow()),
-                                    LineEnd));
+            CopyText(table::RowText(Table(), static_cast<std::size_t>(*SelectedRow()), LineEnd));
             break;
         case ListCommand::CopyAll:
-            CopyText(table::AllText(ReadHostTable(List()), LineEnd));
+            CopyText(table::AllText(Table(), LineEnd));
             break;
         case ListCommand::CopyAnswering:
-            CopyText(table::AnsweringText(ReadHostTable(List()), LineEnd));
+            CopyText(table::AnsweringText(Table(), LineEnd));
             break;
         case ListCommand::SaveAs:
             SaveAs();
+            break;
+        case ListCommand::ShowDetails:
+            state.details->ToggleColumns();
+            break;
+        case ListCommand::LookUpNames:
+            state.details->LookUpNames();
             break;
     }
 }

@@ -8,6 +8,7 @@
 #include "scan/window_controls.h"
 #include "ui/export/host_table.h"
 #include "ui/layout/host_list_menu.h"
+#include "ui/win32/host_details_view.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
@@ -15,13 +16,14 @@ namespace pelnor::win32 {
 // Menu item ids start here, above the controls' ids.
 inline constexpr UINT FirstMenuItemId = 1000;
 
-// Gives the built main window's list its menu and keys; the window and its
-// controls outlive the list.
-void AttachHostListMenu(const BuiltWindow& window, WindowControls& controls);
+// Gives the built main window's list its menu and keys; the window, its
+// controls and its details outlive the list.
+void AttachHostListMenu(const BuiltWindow& window, WindowControls& controls,
+                        HostDetailsView& details);
 
-// The list's headers and rows as they stand, columns in their order of
-// creation.
-table::HostTable ReadHostTable(HWND list);
+// The list's two columns as they stand, in their order of creation, then the
+// details columns, shown or not.
+table::HostTable ReadHostTable(HWND list, const details::SweepDetails& details);
 
 // On the rows listed at this moment.
 void RunListCommand(layout::ListCommand command);

@@ -4,11 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/text_codec_windows.h"
 #include "scan/scan.h"
 #include "ui/win32/about_window.h"
 #include "ui/win32/control_skin.h"
+#include "ui/win32/host_details_view.h"
 #include "ui/win32/host_list.h"
 #include "ui/win32/host_list_menu.h"
 #include "ui/win32/resources.h"
@@ -23,8 +25,8 @@ using layout::ControlSpec;
 
 struct MainWindowState {
     BuiltWindow built{&layout::MainWindow, nullptr, {}};
+    std::optional<HostDetailsView> details;
     std::optional<Win32WindowControls> controls;
-    EchoPort* echo = nullptr;
     AddressPort* addresses = nullptr;
     EventPort* events = nullptr;
     HICON helpIcon = nullptr;
@@ -36,7 +38,7 @@ struct MainWindowState {
 MainWindowState state;
 
 ScanPorts Ports() {
-    return {*state.controls, *state.echo, *state.addresses, *state.events};
+    return {*state.controls, state.details->Echo(), *state.addresses, *state.events};
 }
 
 // Leaving a short-integer box rewrites its content as its value; the caret
@@ -83,7 +85,9 @@ void OnCommand(HWND source, int code) {
         return;
     }
     if (spec.control == Control::搜索) {
+        state.details->BeginSweep();
         RunLong(RunSweep);
+        state.details->EndSweep();
     } else if (spec.control == Control::停止搜索) {
         StopSweep();
     } else if (spec.control == Control::Ping) {
@@ -197,6 +201,17 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_COMMAND:
             OnCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
             return 0;
+        case WM_NOTIFY: {
+            auto& notice = *reinterpret_cast<NMHDR*>(lParam);
+            if (notice.code == LVN_GETINFOTIPW &&
+                notice.hwndFrom == state.built.Control(NameOf(Control::列表))) {
+                state.details->AnswerInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+            }
+            return 0;
+        }
+        case NamesCameMessage:
+            state.details->NamesCame();
+            return 0;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (item.CtlType == ODT_STATIC) {
@@ -230,7 +245,12 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
                 BringAboutToFront();
             }
             break;
+        case WM_CLOSE:
+            // No name lookup starts once the window has gone.
+            state.details->Cancel();
+            break;
         case WM_DESTROY:
+            state.details->Cancel();
             RemoveBuiltWindow(state.built);
             if (state.mainLoopStarted) {
                 PostQuitMessage(0);
@@ -253,8 +273,8 @@ void InitMainWindow() {
 
 }  // namespace
 
-HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events) {
-    state.echo = &echo;
+HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
+                    details::NeighbourPort& neighbours, NameLookupRunner::Lookup nameLookup) {
     state.addresses = &addresses;
     state.events = &events;
     RegisterWindowClass(layout::MainWindow, MainProcedure);
@@ -267,8 +287,9 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events) {
     CreateControls(state.built);
     AddBuiltWindow(state.built);
     SetUpHostList(state.built.Control(NameOf(Control::列表)));
-    state.controls.emplace(state.built);
-    AttachHostListMenu(state.built, *state.controls);
+    state.details.emplace(state.built, echo, neighbours, std::move(nameLookup));
+    state.controls.emplace(state.built, *state.details);
+    AttachHostListMenu(state.built, *state.controls, *state.details);
     // Focus rectangles and access-key underlines show from the start, not
     // only after the first key.
     SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),

@@ -4,14 +4,19 @@
 
 #include <windows.h>
 
+#include "probe/name_lookup_runner.h"
 #include "scan/scan_ports.h"
+#include "ui/details/host_details.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
 
 // Creates the window hidden, runs InitMainWindow, then shows it. The ports
-// stay in use until the window is destroyed.
-HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events);
+// stay in use until the window is destroyed; nameLookup: LookUpName unless a
+// test gives another.
+HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
+                    details::NeighbourPort& neighbours = details::SystemNeighbourPort(),
+                    NameLookupRunner::Lookup nameLookup = {});
 
 // WindowControls on the open main window.
 WindowControls& MainWindowControls();

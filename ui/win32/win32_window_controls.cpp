@@ -17,8 +17,8 @@ bool IsAddressBox(Control control) {
 
 }  // namespace
 
-Win32WindowControls::Win32WindowControls(const BuiltWindow& window)
-    : window_(window), frames_(window.window) {
+Win32WindowControls::Win32WindowControls(const BuiltWindow& window, HostDetailsView& details)
+    : window_(window), details_(details), frames_(window.window) {
     ShowProgress();
 }
 
@@ -50,6 +50,9 @@ void Win32WindowControls::WriteText(Control control, const Text& text) {
     const bool label = layout::SpecOf(control).kind == layout::Kind::Label;
     if (label) {
         frames_.Changing(box);
+    }
+    if (control == Control::在线主机数) {
+        details_.StatusChanged();
     }
     SetWindowTextW(box, TextToWide(text).c_str());
     // The long loops block right after writing the status: show it now, or
@@ -90,7 +93,9 @@ void Win32WindowControls::ClearHostList() {
 
 std::int32_t Win32WindowControls::AppendHostRow(const Text& title, std::int32_t icon) {
     frames_.Changing(Of(Control::列表));
-    return win32::AppendHostRow(Of(Control::列表), title, icon);
+    const std::int32_t row = win32::AppendHostRow(Of(Control::列表), title, icon);
+    details_.RowAppended(row);
+    return row;
 }
 
 std::int32_t Win32WindowControls::HostRowCount() {

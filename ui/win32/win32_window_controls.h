@@ -6,6 +6,7 @@
 #include "scan/window_controls.h"
 #include "ui/layout/control_rules.h"
 #include "ui/win32/frame_pacer.h"
+#include "ui/win32/host_details_view.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
@@ -13,7 +14,9 @@ namespace pelnor::win32 {
 class Win32WindowControls final : public WindowControls {
   public:
     // The window's controls exist; the progress bar is set to its start.
-    explicit Win32WindowControls(const BuiltWindow& window);
+    // details: shows each appended row's details and drops the status
+    // line's note when its caption changes.
+    Win32WindowControls(const BuiltWindow& window, HostDetailsView& details);
 
     Text ReadText(Control control) override;
     void WriteText(Control control, const Text& text) override;
@@ -39,6 +42,7 @@ class Win32WindowControls final : public WindowControls {
     void ShowProgress();
 
     const BuiltWindow& window_;
+    HostDetailsView& details_;
     ProgressRule progress_;
     FramePacer frames_;
     // The control that lost the focus by being disabled: it gets it back

@@ -43,6 +43,10 @@ int Scaled(int pixels);
 // Both edges scaled, so that controls that meet at 96 dpi still meet.
 RECT ScaledPlace(const layout::Place& place);
 
+// The widest that a tooltip of several lines grows, at 96 dpi: tooltips
+// break lines at '\n' only when they have a width to wrap at.
+inline constexpr int TipWidth = 360;
+
 // The layout's font at the screen's dpi. The empty face is the default GUI
 // font of a Chinese Windows (SimSun, 9 pt) on every Windows, so that the
 // window looks alike whatever the system's language.

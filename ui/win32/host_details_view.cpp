@@ -1,0 +1,187 @@
+#include "ui/win32/host_details_view.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/text_codec_windows.h"
+#include "ui/details/detail_texts.h"
+#include "ui/layout/host_list_menu.h"
+#include "ui/layout/layout.h"
+#include "ui/win32/wide_text.h"
+
+namespace pelnor::win32 {
+namespace {
+
+constexpr int FirstDetailColumn = static_cast<int>(layout::HostListColumns.size());
+// Longer than any address that a row's title holds.
+constexpr int TitleLength = 64;
+
+int ColumnCount(HWND list) {
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+}
+
+int RowCount(HWND list) {
+    return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::string Title(HWND list, int row) {
+    wchar_t text[TitleLength] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = TitleLength;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return WideToUtf8(text);
+}
+
+void SetCell(HWND list, int row, int column, const std::string& utf8) {
+    std::wstring wide = Utf8ToWide(utf8);
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = wide.data();
+    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+HostDetailsView::HostDetailsView(const BuiltWindow& window, EchoPort& echo,
+                                 details::NeighbourPort& neighbours,
+                                 NameLookupRunner::Lookup lookup)
+    : window_(window),
+      details_(neighbours),
+      echo_(echo, details_),
+      names_(details_, std::move(lookup)),
+      note_(window.window, window.Control(NameOf(Control::在线主机数))) {}
+
+HWND HostDetailsView::List() const {
+    return window_.Control(NameOf(Control::列表));
+}
+
+void HostDetailsView::BeginSweep() {
+    Cancel();
+    details_.BeginSweep();
+}
+
+void HostDetailsView::EndSweep() {
+    if (!details_.EndSweep()) {
+        return;
+    }
+    // The last read found answers to address resolution slower than the delay.
+    ShowAllCells();
+    const HWND answeringOnly = window_.Control(NameOf(Control::显示在线主机));
+    const std::string silent = details::SilentHostsNote(details_.OnButSilentCount());
+    if (SendMessageW(answeringOnly, BM_GETCHECK, 0, 0) == BST_CHECKED && !silent.empty()) {
+        const HWND status = window_.Control(NameOf(Control::在线主机数));
+        note_.Set(WindowText(status) + L"\n" + Utf8ToWide(silent));
+    }
+}
+
+void HostDetailsView::RowAppended(std::int32_t row) {
+    if (ColumnsShown()) {
+        ShowCells(row);
+    }
+}
+
+void HostDetailsView::StatusChanged() {
+    note_.Set({});
+}
+
+bool HostDetailsView::ColumnsShown() const {
+    return ColumnCount(List()) > FirstDetailColumn;
+}
+
+void HostDetailsView::ToggleColumns() {
+    const HWND list = List();
+    if (ColumnsShown()) {
+        for (int column = ColumnCount(list) - 1; column >= FirstDetailColumn; --column) {
+            SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0);
+        }
+        return;
+    }
+    int column = FirstDetailColumn;
+    for (const std::string_view header : layout::DetailHeaders) {
+        std::wstring title = Utf8ToWide(header);
+        LVCOLUMNW item{};
+        item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        item.fmt = LVCFMT_LEFT;
+        item.cx = Scaled(layout::DetailColumnWidth);
+        item.pszText = title.data();
+        item.iSubItem = column;
+        SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
+                     reinterpret_cast<LPARAM>(&item));
+        ++column;
+    }
+    ShowAllCells();
+}
+
+void HostDetailsView::LookUpNames() {
+    const HWND list = List();
+    std::vector<std::uint32_t> addresses;
+    for (int row = 0, rows = RowCount(list); row < rows; ++row) {
+        if (const auto address = details::AddressOfText(Title(list, row))) {
+            addresses.push_back(*address);
+        }
+    }
+    const HWND window = window_.window;
+    names_.Start(std::move(addresses), [window] { PostMessageW(window, NamesCameMessage, 0, 0); });
+}
+
+void HostDetailsView::NamesCame() {
+    const std::vector<std::uint32_t> found = names_.Collect();
+    if (found.empty() || !ColumnsShown()) {
+        return;
+    }
+    const HWND list = List();
+    for (int row = 0, rows = RowCount(list); row < rows; ++row) {
+        const auto address = details::AddressOfText(Title(list, row));
+        if (address && std::find(found.begin(), found.end(), *address) != found.end()) {
+            ShowCells(row);
+        }
+    }
+}
+
+void HostDetailsView::Cancel() {
+    names_.Cancel();
+}
+
+void HostDetailsView::AnswerInfoTip(NMLVGETINFOTIPW& tip) const {
+    if (tip.pszText == nullptr || tip.cchTextMax <= 0) {
+        return;
+    }
+    const std::string details = details::InfoTip(details_.FindText(Title(List(), tip.iItem)));
+    if (details.empty()) {
+        return;
+    }
+    // A cut label comes in the buffer whole; the details follow it.
+    std::wstring text = (tip.dwFlags & LVGIT_UNFOLDED) == 0 ? std::wstring(tip.pszText) : L"";
+    if (!text.empty()) {
+        text += L'\n';
+    }
+    text += Utf8ToWide(details);
+    const std::size_t room = static_cast<std::size_t>(tip.cchTextMax) - 1;
+    text.resize(std::min(text.size(), room));
+    std::copy(text.begin(), text.end(), tip.pszText);
+    tip.pszText[text.size()] = L'\0';
+}
+
+void HostDetailsView::ShowCells(std::int32_t row) {
+    const HWND list = List();
+    const auto cells = details::DetailCells(details_.FindText(Title(list, row)));
+    int column = FirstDetailColumn;
+    for (const std::string& cell : cells) {
+        SetCell(list, row, column++, cell);
+    }
+}
+
+void HostDetailsView::ShowAllCells() {
+    if (!ColumnsShown()) {
+        return;
+    }
+    for (int row = 0, rows = RowCount(List()); row < rows; ++row) {
+        ShowCells(row);
+    }
+}
+
+}  // namespace pelnor::win32

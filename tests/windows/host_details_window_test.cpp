@@ -352,7 +352,7 @@ TEST_F(HostDetailsWindow, StatusLineCountsHostsThatAnsweredArpButNotPing) {
     GetWindowTextW(status, caption, 256);
     const std::wstring note =
         std::wstring(caption) +
-        L"\n另有 1 台主机应答了ARP但未应答Ping；取消“显示在线主机”即可列出它们。";
+        L"\n另有 1 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。";
     EXPECT_EQ(StatusTip(), note);
     // The mouse on the label, which lets it through to the window, shows it.
     SetForegroundWindow(window_);

@@ -71,5 +71,5 @@ done
 
 rm -rf dist
 cp -r "$work/a/dist" dist
-echo "dist/, the same in both builds:"
-(cd dist && ls -l && cat SHA256SUMS)
+echo "dist/, the same in both builds, checked as the README tells users to:"
+(cd dist && ls -l && sha256sum -c SHA256SUMS)

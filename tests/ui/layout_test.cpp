@@ -28,6 +28,26 @@ struct Row {
 constexpr int No = NotInTabCycle;
 constexpr Font Gui = DefaultGuiFont;
 
+// The release as CMakeLists.txt writes it ("YYYY-MM-DD"), spelt as the windows
+// show it: the label with the date's digits as written, the About text with
+// month and day as plain numbers.
+struct Release {
+    std::string version = RELEASE_VERSION;
+    std::string date = RELEASE_DATE;
+    std::string year = date.substr(0, 4);
+    std::string month = date.substr(5, 2);
+    std::string day = date.substr(8, 2);
+
+    std::string Label() const {
+        return "外部版本:v" + version + " 内部版本:" + year + "." + month + "." + day + "." +
+               RELEASE_BUILD;
+    }
+    std::string AboutLines() const {
+        return "版本：v" + version + "\r\n完成时间：" + year + "年" +
+               std::to_string(std::stoi(month)) + "月" + std::to_string(std::stoi(day)) + "日\r\n";
+    }
+};
+
 void ExpectRows(const WindowSpec& window, const std::vector<Row>& rows) {
     ASSERT_EQ(window.controls.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -48,6 +68,7 @@ void ExpectRows(const WindowSpec& window, const std::vector<Row>& rows) {
 }
 
 TEST(Layout, MainWindowControls) {
+    const std::string version = Release{}.Label();
     const std::string_view digits = "-0123456789";
     ExpectRows(
         MainWindow,
@@ -135,7 +156,7 @@ TEST(Layout, MainWindowControls) {
              "",
              {8, 289, 232, 24},
              No,
-             "外部版本:v0.1.3 内部版本:2010.11.01.17",
+             version,
              ThinSunkenEdge | EtchedText,
              {"宋体", 12},
              0,
@@ -156,6 +177,15 @@ TEST(Layout, MainWindowControls) {
 }
 
 TEST(Layout, AboutWindowControls) {
+    const std::string help = "程序名称：Pelnor\r\n" + Release{}.AboutLines() +
+                             "功能：查看局域网中哪些主机在线。\r\n"
+                             "\r\n"
+                             "\r\n"
+                             "程序使用说明：\r\n"
+                             "1、仅支持区域搜索，即，尾IP为1-255。\r\n"
+                             "2、延迟设置，默认为100毫秒。\r\n"
+                             "3、“只显示在线主机”，用来在列表中显示局域网在线的主机。\r\n"
+                             "4、增加Ping操作。";
     ExpectRows(
         AboutWindow,
         {
@@ -165,17 +195,7 @@ TEST(Layout, AboutWindowControls) {
              "",
              {8, 32, 352, 176},
              0,
-             "程序名称：Pelnor\r\n"
-             "版本：v0.1.3\r\n"
-             "完成时间：2010年11月1日\r\n"
-             "功能：查看局域网中哪些主机在线。\r\n"
-             "\r\n"
-             "\r\n"
-             "程序使用说明：\r\n"
-             "1、仅支持区域搜索，即，尾IP为1-255。\r\n"
-             "2、延迟设置，默认为100毫秒。\r\n"
-             "3、“只显示在线主机”，用来在列表中显示局域网在线的主机。\r\n"
-             "4、增加Ping操作。",
+             help,
              ReadOnly | VerticalScrollBar,
              {"宋体", 14},
              0,

@@ -1,0 +1,18 @@
+# The release date PELNOR_RELEASE_DATE (YYYY-MM-DD) in the two spellings that
+# the windows show: PELNOR_RELEASE_YEAR, _MONTH and _DAY as written, and
+# _MONTH_NUMBER and _DAY_NUMBER as plain numbers. Runs alone too, printing
+# them: cmake -DPELNOR_RELEASE_DATE=DATE -P release_date.cmake
+string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" date_ok
+  "${PELNOR_RELEASE_DATE}")
+if(NOT date_ok)
+  message(FATAL_ERROR "PELNOR_RELEASE_DATE must read YYYY-MM-DD, not '${PELNOR_RELEASE_DATE}'")
+endif()
+set(PELNOR_RELEASE_YEAR ${CMAKE_MATCH_1})
+set(PELNOR_RELEASE_MONTH ${CMAKE_MATCH_2})
+set(PELNOR_RELEASE_DAY ${CMAKE_MATCH_3})
+math(EXPR PELNOR_RELEASE_MONTH_NUMBER "${CMAKE_MATCH_2}")
+math(EXPR PELNOR_RELEASE_DAY_NUMBER "${CMAKE_MATCH_3}")
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  message(NOTICE "${PELNOR_RELEASE_YEAR} ${PELNOR_RELEASE_MONTH} ${PELNOR_RELEASE_DAY} "
+    "${PELNOR_RELEASE_MONTH_NUMBER} ${PELNOR_RELEASE_DAY_NUMBER}")
+endif()

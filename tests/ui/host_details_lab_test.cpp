@@ -38,6 +38,7 @@
 #include "testbed/lab.h"
 #include "testbed/name_responders.h"
 #include "testbed/said.h"
+#include "tests/ui/save_dialog.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_details_view.h"
 #include "ui/qt/host_list.h"
@@ -244,13 +245,7 @@ class HostDetailsLabTest : public QObject {
                  qPrintable(all));
 
         const QString path = scratch_ + "/lab.csv";
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog != nullptr);
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        Item(ListCommand::SaveAs)->trigger();
+        testing::SaveThroughDialog(this, Item(ListCommand::SaveAs), path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString csv = QString::fromUtf8(file.readAll());

@@ -33,6 +33,7 @@
 #include "scan/scan_globals.h"
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
+#include "tests/ui/save_dialog.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_details_view.h"
 #include "ui/qt/host_list.h"
@@ -308,13 +309,7 @@ class HostDetailsWindowTest : public QObject {
         QCOMPARE(Copied(ListCommand::CopyAnswering), QStringLiteral("192.0.2.1\n192.0.2.4"));
 
         const QString path = scratch_ + "/hosts.csv";
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog != nullptr);
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        Item(ListCommand::SaveAs)->trigger();
+        testing::SaveThroughDialog(this, Item(ListCommand::SaveAs), path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         // A name from the network cannot turn into a formula; "-1" stays.

@@ -32,6 +32,7 @@
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
 #include "tests/ui/own_mounts.h"
+#include "tests/ui/save_dialog.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/host_list_menu.h"
@@ -114,19 +115,8 @@ class HostListMenuTest : public QObject {
         QTest::keyClick(&Menu(), key);
         QTRY_VERIFY(!Menu().isVisible());
     }
-    // Accepts the save dialog with path once it opens; gives the name it
-    // proposed.
     QString SaveAs(const QString& path) {
-        QString proposed;
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog != nullptr);
-            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-            dialog->selectFile(path);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        Item(ListCommand::SaveAs)->trigger();
-        return proposed;
+        return testing::SaveThroughDialog(this, Item(ListCommand::SaveAs), path);
     }
     void ExpectStates(bool row, bool all, bool answering, bool save) {
         QCOMPARE(Item(ListCommand::CopyRow)->isEnabled(), row);

@@ -20,6 +20,7 @@
 #include "ui/layout/layout.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/resources.h"
+#include "ui/win32/start_program.h"
 #include "ui/win32/wide_text.h"
 #include "ui/win32/window_parts.h"
 
@@ -89,13 +90,7 @@ struct Shown {
 
 class AtScreenDpi : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        INITCOMMONCONTROLSEX classes{};
-        classes.dwSize = sizeof classes;
-        classes.dwICC =
-            ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS;
-        InitCommonControlsEx(&classes);
-    }
+    static void SetUpTestSuite() { RegisterControlClasses(); }
     void SetUp() override {
         CreateScanGlobals();
         main_ = OpenMainWindow(echo_, addresses_, events_);

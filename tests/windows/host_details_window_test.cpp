@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "ui/win32/main_window.h"
+#include "ui/win32/start_program.h"
 // After windows.h, which they need.
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -85,11 +86,7 @@ struct Column {
 class HostDetailsWindow : public ::testing::Test {
   protected:
     void SetUp() override {
-        INITCOMMONCONTROLSEX classes{};
-        classes.dwSize = sizeof classes;
-        classes.dwICC =
-            ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS;
-        InitCommonControlsEx(&classes);
+        RegisterControlClasses();
         CreateScanGlobals();
         // .1 answers; .2 drops ping but answered ARP during its probe; .3 has
         // a static entry, which says nothing of the host; .4 has none.

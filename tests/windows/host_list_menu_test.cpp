@@ -25,6 +25,7 @@
 #include "tests/windows/list_menu_visit.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
+#include "ui/win32/start_program.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
@@ -70,11 +71,7 @@ const MacAddress Cisco = {0x00, 0x00, 0x0c, 0x12, 0x34, 0x56};
 class HostListMenu : public ::testing::Test {
   protected:
     void SetUp() override {
-        INITCOMMONCONTROLSEX classes{};
-        classes.dwSize = sizeof classes;
-        classes.dwICC =
-            ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS;
-        InitCommonControlsEx(&classes);
+        RegisterControlClasses();
         CreateScanGlobals();
         neighbours_.Set(testing::AddressOf("192.0.2.3"),
                         {NeighbourState::Reachable, true, Cisco, 1000});

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "ui/win32/main_window.h"
+#include "ui/win32/start_program.h"
 // After windows.h, which it needs.
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -23,11 +24,7 @@ namespace {
 class MainWindowControls : public ::testing::Test {
   protected:
     void SetUp() override {
-        INITCOMMONCONTROLSEX classes{};
-        classes.dwSize = sizeof classes;
-        classes.dwICC =
-            ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS;
-        InitCommonControlsEx(&classes);
+        RegisterControlClasses();
         CreateScanGlobals();
         window_ = OpenMainWindow(echo_, addresses_, events_);
         ASSERT_NE(window_, nullptr);

@@ -14,10 +14,14 @@
 
 namespace pelnor::win32 {
 
-std::int32_t StartProgram() {
+void RegisterControlClasses() {
     INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_INTERNET_CLASSES |
                                                      ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&classes);
+}
+
+std::int32_t StartProgram() {
+    RegisterControlClasses();
     // Reals are rounded to nearest; the conversions that truncate do it
     // themselves.
     std::fesetround(FE_TONEAREST);

@@ -62,12 +62,26 @@ SIZE TextSize(HWND control, const std::wstring& text) {
     return size;
 }
 
+// The character height that the control's font asks for, in pixels.
+int CharacterHeight(HWND control) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font,
+               &font);
+    return -font.lfHeight;
+}
+
+// Left to right.
 std::vector<HWND> FieldsOf(HWND box) {
     std::vector<HWND> fields;
     for (HWND field = GetWindow(box, GW_CHILD); field != nullptr;
          field = GetWindow(field, GW_HWNDNEXT)) {
         fields.push_back(field);
     }
+    std::ranges::sort(fields, {}, [](HWND field) {
+        RECT place;
+        GetWindowRect(field, &place);
+        return place.left;
+    });
     return fields;
 }
 
@@ -235,14 +249,28 @@ TEST_F(AtScreenDpi, ThreeDigitsShowInEveryAddressField) {
                      static_cast<LPARAM>(MAKEIPADDRESS(255, 255, 255, 255)));
         const std::vector<HWND> fields = FieldsOf(box);
         ASSERT_EQ(fields.size(), 4u);
+        RECT inside;
+        GetClientRect(box, &inside);
+        LONG dotsEnd = inside.left;  // where the room for the dot before a field starts
         for (const HWND field : fields) {
+            SCOPED_TRACE(std::string(layout::NameOf(layout::MainControls[i])) + " at " +
+                         std::to_string(ScreenDpi()));
             ASSERT_EQ(WindowText(field), L"255");
             RECT client;
             GetClientRect(field, &client);
             const auto margins = static_cast<DWORD>(SendMessageW(field, EM_GETMARGINS, 0, 0));
             const int room = client.right - LOWORD(margins) - HIWORD(margins);
-            EXPECT_LE(TextSize(field, L"255").cx, room)
-                << layout::NameOf(layout::MainControls[i]) << " at " << ScreenDpi();
+            EXPECT_LE(TextSize(field, L"255").cx, room);
+            // Readable: the Chinese face loses strokes below 11 pixels.
+            EXPECT_GE(CharacterHeight(field), MulDiv(11, ScreenDpi(), 96));
+            // Inside the box, left to right, a dot's room apart.
+            RECT place;
+            GetWindowRect(field, &place);
+            MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&place), 2);
+            EXPECT_GT(place.left, dotsEnd);
+            EXPECT_LE(place.right, inside.right);
+            EXPECT_LE(place.bottom, inside.bottom);
+            dotsEnd = place.right;
         }
     }
 }

@@ -201,7 +201,8 @@ HFONT MadeFont(std::string_view face, int pixels) {
     return handle;
 }
 
-// Whether three of the font's widest digits fit between the field's margins.
+// Whether three of the font's widest digits fit between the field's margins:
+// an edit box without ES_AUTOHSCROLL takes no more typing than it shows.
 bool ThreeDigitsFit(HWND field) {
     const HDC dc = GetDC(field);
     const HGDIOBJ old =
@@ -220,16 +221,76 @@ bool ThreeDigitsFit(HWND field) {
     return 3 * widest <= area.right - LOWORD(margins) - HIWORD(margins);
 }
 
-// Wine's address box lays out its fields from its width alone and keeps
-// its font from them: each field gets the box's face, at the largest height
-// up to the box's at which three digits show.
-void GiveFieldsFont(HWND box, const layout::Font& font) {
-    const layout::Font& wanted = Shown(font);
+std::vector<HWND> FieldsOf(HWND box) {
+    std::vector<HWND> fields;
     for (HWND field = GetWindow(box, GW_CHILD); field != nullptr;
          field = GetWindow(field, GW_HWNDNEXT)) {
+        fields.push_back(field);
+    }
+    std::ranges::sort(fields, {}, [](HWND field) {
+        RECT place;
+        GetWindowRect(field, &place);
+        return place.left;
+    });
+    return fields;
+}
+
+// The field's font; margins none where the field was spread.
+void SetFieldFont(HWND field, HFONT font, bool spread) {
+    SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (spread) {
+        SendMessageW(field, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    }
+}
+
+// Wine lays out an address box's fields from its width alone and keeps them
+// whatever the font: at 96 dpi 17 pixels of every 25, with a 1-pixel margin
+// each side, which hold three digits of the Chinese face only at 9 pixels,
+// where it loses strokes. Such fields are spread over the box: equal, inset
+// from its sides as from its top, the room of a dot apart, without margins.
+// Returns whether they were.
+bool SpreadFields(HWND box, const std::vector<HWND>& fields, HFONT font) {
+    RECT area;
+    GetClientRect(box, &area);
+    RECT first;
+    GetWindowRect(fields.front(), &first);
+    MapWindowPoints(HWND_DESKTOP, box, reinterpret_cast<POINT*>(&first), 2);
+    const HDC dc = GetDC(box);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE dot{};
+    GetTextExtentPoint32W(dc, L".", 1, &dot);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    const auto count = static_cast<int>(fields.size());
+    const int inside = area.right - 2 * first.top;
+    const int width = (inside - (count - 1) * dot.cx) / count;
+    if (width <= first.right - first.left) {
+        return false;
+    }
+    int left = first.top + (inside - count * width - (count - 1) * dot.cx) / 2;
+    for (const HWND field : fields) {
+        SetWindowPos(field, nullptr, left, first.top, width, first.bottom - first.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        left += width + dot.cx;
+    }
+    return true;
+}
+
+// Each field gets the box's face at the largest height, up to the box's, at
+// which three digits show; fields too narrow for the box's own height are
+// spread first.
+void GiveFieldsFont(HWND box, const layout::Font& font) {
+    const layout::Font& wanted = Shown(font);
+    const std::vector<HWND> fields = FieldsOf(box);
+    if (fields.empty()) {
+        return;
+    }
+    const HFONT full = MadeFont(wanted.face, Scaled(wanted.pixelHeight));
+    SetFieldFont(fields.front(), full, false);  // the fields are equal
+    const bool spread = !ThreeDigitsFit(fields.front()) && SpreadFields(box, fields, full);
+    for (const HWND field : fields) {
         for (int pixels = Scaled(wanted.pixelHeight); pixels > 0; --pixels) {
-            SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(MadeFont(wanted.face, pixels)),
-                         FALSE);
+            SetFieldFont(field, MadeFont(wanted.face, pixels), spread);
             if (ThreeDigitsFit(field)) {
                 break;
             }

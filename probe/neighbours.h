@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "probe/mac_address.h"
 
@@ -55,6 +56,9 @@ class NeighbourReader {
     // enough to call again for every row when the sweep ends, for ARP
     // answers slower than the delay. No entry when the reader could not open.
     NeighbourEntry Read(std::uint32_t address);
+    // Read for each of addresses into entries (as many), at one moment of the
+    // table: on Windows one copy of the whole table for all of them.
+    void ReadAll(std::span<const std::uint32_t> addresses, std::span<NeighbourEntry> entries);
 
   private:
     struct System;

@@ -289,4 +289,12 @@ NeighbourEntry NeighbourReader::Read(std::uint32_t address) {
     return entry;
 }
 
+void NeighbourReader::ReadAll(std::span<const std::uint32_t> addresses,
+                              std::span<NeighbourEntry> entries) {
+    // One request each is as cheap as the kernel's answer to it.
+    for (std::size_t i = 0; i < addresses.size() && i < entries.size(); ++i) {
+        entries[i] = Read(addresses[i]);
+    }
+}
+
 }  // namespace pelnor

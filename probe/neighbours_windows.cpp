@@ -4,6 +4,7 @@
 #include "probe/neighbours_windows.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace pelnor {
@@ -90,6 +91,7 @@ struct NeighbourReader::System {
     FreeMibTableCall freeTable = nullptr;
     std::vector<OwnAddress> own;
 
+    std::optional<NeighbourEntry> OwnEntry(std::uint32_t address) const;
     void FindOwnAddresses(GetAdaptersAddressesCall getAdapters) {
         const ULONG flags =
             GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
@@ -149,25 +151,51 @@ NeighbourReader::~NeighbourReader() {
     }
 }
 
-NeighbourEntry NeighbourReader::Read(std::uint32_t address) {
-    System& s = *system_;
-    for (const OwnAddress& own : s.own) {
-        if (own.address == address) {
+// This machine's own address gives its interface's MAC, or none.
+std::optional<NeighbourEntry> NeighbourReader::System::OwnEntry(std::uint32_t address) const {
+    for (const OwnAddress& mine : own) {
+        if (mine.address == address) {
             NeighbourEntry entry;
             entry.state = NeighbourState::Own;
-            entry.hasMac = own.hasMac;
-            entry.mac = own.mac;
+            entry.hasMac = mine.hasMac;
+            entry.mac = mine.mac;
             return entry;
         }
     }
-    PMIB_IPNET_TABLE2 table = nullptr;
-    if (s.getTable == nullptr || s.getTable(AF_INET, &table) != NO_ERROR || table == nullptr) {
-        return {};
-    }
-    const NeighbourEntry entry =
-        detail::NeighbourFromRows({table->Table, table->NumEntries}, address);
-    s.freeTable(table);
+    return std::nullopt;
+}
+
+NeighbourEntry NeighbourReader::Read(std::uint32_t address) {
+    NeighbourEntry entry;
+    ReadAll({&address, 1}, {&entry, 1});
     return entry;
+}
+
+// Each copy of the table costs a round through the system (under wine a read
+// of the kernel's whole table), so a sweep's end takes one for every row.
+void NeighbourReader::ReadAll(std::span<const std::uint32_t> addresses,
+                              std::span<NeighbourEntry> entries) {
+    const System& s = *system_;
+    PMIB_IPNET_TABLE2 table = nullptr;
+    bool copied = false;
+    for (std::size_t i = 0; i < addresses.size() && i < entries.size(); ++i) {
+        if (const std::optional<NeighbourEntry> mine = s.OwnEntry(addresses[i])) {
+            entries[i] = *mine;
+            continue;
+        }
+        if (!copied) {
+            copied = true;
+            if (s.getTable == nullptr || s.getTable(AF_INET, &table) != NO_ERROR) {
+                table = nullptr;
+            }
+        }
+        entries[i] = table == nullptr ? NeighbourEntry{}
+                                      : detail::NeighbourFromRows({table->Table, table->NumEntries},
+                                                                  addresses[i]);
+    }
+    if (table != nullptr) {
+        s.freeTable(table);
+    }
 }
 
 }  // namespace pelnor

@@ -1003,6 +1003,28 @@ std::vector<std::uint32_t> SettledOnScreen(HWND control) {
     return last;
 }
 
+// Where two looks at a control differ: how many pixels, within which box.
+std::string DifferingPixels(HWND control, const std::vector<std::uint32_t>& one,
+                            const std::vector<std::uint32_t>& other) {
+    RECT place;
+    GetWindowRect(control, &place);
+    const int width = std::max(1, static_cast<int>(place.right - place.left));
+    int count = 0;
+    RECT box{width, INT_MAX, -1, -1};
+    for (std::size_t i = 0; i < std::min(one.size(), other.size()); ++i) {
+        if (one[i] != other[i]) {
+            const int x = static_cast<int>(i) % width;
+            const int y = static_cast<int>(i) / width;
+            ++count;
+            box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                   std::max<LONG>(box.right, x), std::max<LONG>(box.bottom, y)};
+        }
+    }
+    return std::to_string(count) + " pixels differ, x " + std::to_string(box.left) + ".." +
+           std::to_string(box.right) + ", y " + std::to_string(box.top) + ".." +
+           std::to_string(box.bottom);
+}
+
 // While a sweep paints by the frame, the buttons and the window stay visible
 // to the keyboard and the mouse; at its end the list, the status line and the
 // bar show what they hold.
@@ -1061,7 +1083,8 @@ TEST_F(Lab, PacedSweepTakesKeysAndClicksAndEndsPainted) {
             const std::vector<std::uint32_t> shown = SettledOnScreen(held);
             RedrawWindow(held, nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            EXPECT_TRUE(shown == SettledOnScreen(held));
+            const std::vector<std::uint32_t> fresh = SettledOnScreen(held);
+            EXPECT_TRUE(shown == fresh) << DifferingPixels(held, shown, fresh);
         }
     }
 }

@@ -49,9 +49,16 @@ bool SweepDetails::EndSweep() {
         return false;
     }
     if (open_) {
+        std::vector<std::uint32_t> addresses;
+        addresses.reserve(hosts_.size());
+        for (const HostDetails& host : hosts_) {
+            addresses.push_back(host.address);
+        }
+        std::vector<NeighbourEntry> entries(hosts_.size());
+        neighbours_.ReadAll(addresses, entries);
         const Clock::time_point now = Clock::now();
         for (std::size_t i = 0; i < hosts_.size(); ++i) {
-            Update(hosts_[i], probes_[i], now);
+            Update(hosts_[i], probes_[i], entries[i], now);
         }
         neighbours_.Close();
         open_ = false;
@@ -59,8 +66,8 @@ bool SweepDetails::EndSweep() {
     return true;
 }
 
-void SweepDetails::Update(HostDetails& host, const Probe& probe, Clock::time_point now) {
-    const NeighbourEntry entry = neighbours_.Read(host.address);
+void SweepDetails::Update(HostDetails& host, const Probe& probe, const NeighbourEntry& entry,
+                          Clock::time_point now) {
     // A later read that no longer has the MAC keeps the one seen before.
     if (entry.hasMac || !host.neighbour.hasMac) {
         host.neighbour = entry;
@@ -89,7 +96,7 @@ void SweepDetails::AfterProbe(const Text& hostText, Clock::time_point probeStart
     Probe& probe = probes_[place->second];
     probe = Probe{probeStart, echoAnswered};
     host.onButSilent = false;
-    Update(host, probe, Clock::now());
+    Update(host, probe, neighbours_.Read(*address), Clock::now());
 }
 
 const HostDetails* SweepDetails::Find(std::uint32_t address) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +31,13 @@ class NeighbourPort {
     // order) picks the route, and so the interface, of the whole sweep.
     virtual void Open(std::uint32_t firstAddress) = 0;
     virtual NeighbourEntry Read(std::uint32_t address) = 0;
+    // Read for each address, at one moment of the table.
+    virtual void ReadAll(std::span<const std::uint32_t> addresses,
+                         std::span<NeighbourEntry> entries) {
+        for (std::size_t i = 0; i < addresses.size() && i < entries.size(); ++i) {
+            entries[i] = Read(addresses[i]);
+        }
+    }
     virtual void Close() = 0;
 };
 
@@ -75,7 +83,8 @@ class SweepDetails {
         Clock::time_point start;
         bool echoAnswered = false;
     };
-    void Update(HostDetails& host, const Probe& probe, Clock::time_point now);
+    static void Update(HostDetails& host, const Probe& probe, const NeighbourEntry& entry,
+                       Clock::time_point now);
 
     NeighbourPort& neighbours_;
     int depth_ = 0;

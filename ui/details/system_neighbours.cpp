@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "ui/details/host_details.h"
@@ -12,6 +13,14 @@ class SystemNeighbours final : public NeighbourPort {
     }
     NeighbourEntry Read(std::uint32_t address) override {
         return reader_ ? reader_->Read(address) : NeighbourEntry{};
+    }
+    void ReadAll(std::span<const std::uint32_t> addresses,
+                 std::span<NeighbourEntry> entries) override {
+        if (reader_) {
+            reader_->ReadAll(addresses, entries);
+        } else {
+            std::fill(entries.begin(), entries.end(), NeighbourEntry{});
+        }
     }
     void Close() override { reader_.reset(); }
 

@@ -9,6 +9,11 @@ namespace {
 
 constexpr auto Frame = std::chrono::milliseconds(layout::PaintFrameMs);
 
+void RedrawWhole(HWND control) {
+    RedrawWindow(control, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
 }  // namespace
 
 void FramePacer::Begin() {
@@ -16,16 +21,29 @@ void FramePacer::Begin() {
     paced_ = false;
     measured_ = true;
     lastPaint_ = {};
+    changed_.clear();
 }
 
 void FramePacer::End() {
     running_ = false;
+    // Steps longer than a frame painted as they went, and wine's list then
+    // leaves its header unpainted where the scroll bar came: the end shows
+    // all of what changed.
+    for (const HWND control : changed_) {
+        if (std::find(held_.begin(), held_.end(), control) == held_.end()) {
+            RedrawWhole(control);
+        }
+    }
+    changed_.clear();
     PaintNow();
 }
 
 void FramePacer::Changing(HWND control) {
     if (!running_) {
         return;
+    }
+    if (std::find(changed_.begin(), changed_.end(), control) == changed_.end()) {
+        changed_.push_back(control);
     }
     // A step whose wait (the probe) is longer than a frame paints as it
     // changes: holding would repaint the whole of each control every step,
@@ -69,8 +87,7 @@ void FramePacer::PaintNow() {
     // The redraw comes back without what was drawn meanwhile: all of it.
     for (const HWND control : held_) {
         SendMessageW(control, WM_SETREDRAW, TRUE, 0);
-        RedrawWindow(control, nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWhole(control);
     }
     held_.clear();
     lastPaint_ = Clock::now();

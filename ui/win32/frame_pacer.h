@@ -18,7 +18,7 @@ class FramePacer {
     explicit FramePacer(HWND window) : window_(window) {}
 
     // While an operation runs, a control about to change keeps its redraw
-    // until the frame is over; End paints what waits.
+    // until the frame is over; End paints every control that changed.
     void Begin();
     void End();
     bool Running() const { return running_; }
@@ -41,6 +41,8 @@ class FramePacer {
 
     HWND window_;
     std::vector<HWND> held_;
+    // Every control that changed while the operation ran, held or not.
+    std::vector<HWND> changed_;
     Clock::time_point lastPaint_{};
     Clock::time_point lastDue_{};
     bool running_ = false;

@@ -70,21 +70,6 @@ int CharacterHeight(HWND control) {
     return -font.lfHeight;
 }
 
-// Left to right.
-std::vector<HWND> FieldsOf(HWND box) {
-    std::vector<HWND> fields;
-    for (HWND field = GetWindow(box, GW_CHILD); field != nullptr;
-         field = GetWindow(field, GW_HWNDNEXT)) {
-        fields.push_back(field);
-    }
-    std::ranges::sort(fields, {}, [](HWND field) {
-        RECT place;
-        GetWindowRect(field, &place);
-        return place.left;
-    });
-    return fields;
-}
-
 // A built window, its controls found by their ids (the layout's order).
 struct Shown {
     const WindowSpec* spec;

@@ -221,20 +221,6 @@ bool ThreeDigitsFit(HWND field) {
     return 3 * widest <= area.right - LOWORD(margins) - HIWORD(margins);
 }
 
-std::vector<HWND> FieldsOf(HWND box) {
-    std::vector<HWND> fields;
-    for (HWND field = GetWindow(box, GW_CHILD); field != nullptr;
-         field = GetWindow(field, GW_HWNDNEXT)) {
-        fields.push_back(field);
-    }
-    std::ranges::sort(fields, {}, [](HWND field) {
-        RECT place;
-        GetWindowRect(field, &place);
-        return place.left;
-    });
-    return fields;
-}
-
 // The field's font; margins none where the field was spread.
 void SetFieldFont(HWND field, HFONT font, bool spread) {
     SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -306,6 +292,20 @@ int TextHeight(HWND control) {
 }
 
 }  // namespace
+
+std::vector<HWND> FieldsOf(HWND box) {
+    std::vector<HWND> fields;
+    for (HWND field = GetWindow(box, GW_CHILD); field != nullptr;
+         field = GetWindow(field, GW_HWNDNEXT)) {
+        fields.push_back(field);
+    }
+    std::ranges::sort(fields, {}, [](HWND field) {
+        RECT place;
+        GetWindowRect(field, &place);
+        return place.left;
+    });
+    return fields;
+}
 
 void WriteAddress(HWND box, const AddressFields& fields) {
     if (!fields[0]) {

@@ -79,6 +79,9 @@ void DragWindow(HWND window);
 // Sets the address box's four fields, or clears it when they are blank.
 void WriteAddress(HWND box, const AddressFields& fields);
 
+// The fields of an address box, left to right.
+std::vector<HWND> FieldsOf(HWND box);
+
 // Fills the client area with the button-face colour.
 void PaintBackground(HWND window, HDC dc);
 

@@ -9,39 +9,16 @@
 #include "ui/details/detail_texts.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
+#include "ui/win32/host_list.h"
 #include "ui/win32/wide_text.h"
 
 namespace pelnor::win32 {
 namespace {
 
 constexpr int FirstDetailColumn = static_cast<int>(layout::HostListColumns.size());
-// Longer than any address that a row's title holds.
-constexpr int TitleLength = 64;
-
-int ColumnCount(HWND list) {
-    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    return static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-}
-
-int RowCount(HWND list) {
-    return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-}
 
 std::string Title(HWND list, int row) {
-    wchar_t text[TitleLength] = {};
-    LVITEMW item{};
-    item.pszText = text;
-    item.cchTextMax = TitleLength;
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return WideToUtf8(text);
-}
-
-void SetCell(HWND list, int row, int column, const std::string& utf8) {
-    std::wstring wide = Utf8ToWide(utf8);
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = wide.data();
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return WideToUtf8(HostCellText(list, row, 0));
 }
 
 }  // namespace
@@ -89,13 +66,13 @@ void HostDetailsView::StatusChanged() {
 }
 
 bool HostDetailsView::ColumnsShown() const {
-    return ColumnCount(List()) > FirstDetailColumn;
+    return HostColumnCount(List()) > FirstDetailColumn;
 }
 
 void HostDetailsView::ToggleColumns() {
     const HWND list = List();
     if (ColumnsShown()) {
-        for (int column = ColumnCount(list) - 1; column >= FirstDetailColumn; --column) {
+        for (int column = HostColumnCount(list) - 1; column >= FirstDetailColumn; --column) {
             SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0);
         }
         return;
@@ -119,7 +96,7 @@ void HostDetailsView::ToggleColumns() {
 void HostDetailsView::LookUpNames() {
     const HWND list = List();
     std::vector<std::uint32_t> addresses;
-    for (int row = 0, rows = RowCount(list); row < rows; ++row) {
+    for (int row = 0, rows = HostRowCount(list); row < rows; ++row) {
         if (const auto address = details::AddressOfText(Title(list, row))) {
             addresses.push_back(*address);
         }
@@ -134,7 +111,7 @@ void HostDetailsView::NamesCame() {
         return;
     }
     const HWND list = List();
-    for (int row = 0, rows = RowCount(list); row < rows; ++row) {
+    for (int row = 0, rows = HostRowCount(list); row < rows; ++row) {
         const auto address = details::AddressOfText(Title(list, row));
         if (address && std::find(found.begin(), found.end(), *address) != found.end()) {
             ShowCells(row);
@@ -171,7 +148,7 @@ void HostDetailsView::ShowCells(std::int32_t row) {
     const auto cells = details::DetailCells(details_.FindText(Title(list, row)));
     int column = FirstDetailColumn;
     for (const std::string& cell : cells) {
-        SetCell(list, row, column++, cell);
+        SetHostCell(list, row, column++, Utf8ToWide(cell));
     }
 }
 
@@ -179,7 +156,7 @@ void HostDetailsView::ShowAllCells() {
     if (!ColumnsShown()) {
         return;
     }
-    for (int row = 0, rows = RowCount(List()); row < rows; ++row) {
+    for (int row = 0, rows = HostRowCount(List()); row < rows; ++row) {
         ShowCells(row);
     }
 }

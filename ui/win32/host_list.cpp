@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <string>
 
 #include "core/text_codec_windows.h"
@@ -73,17 +74,34 @@ std::int32_t HostRowCount(HWND list) {
     return static_cast<std::int32_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
 }
 
-void SetHostCell(HWND list, std::int32_t row, std::int32_t column, const Text& text) {
+std::int32_t HostColumnCount(HWND list) {
     const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    const auto columns = static_cast<std::int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    if (row < 0 || row >= HostRowCount(list) || column < 0 || column >= columns) {
+    return static_cast<std::int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+}
+
+void SetHostCell(HWND list, std::int32_t row, std::int32_t column, const Text& text) {
+    SetHostCell(list, row, column, TextToWide(text));
+}
+
+void SetHostCell(HWND list, std::int32_t row, std::int32_t column, const std::wstring& text) {
+    if (row < 0 || row >= HostRowCount(list) || column < 0 || column >= HostColumnCount(list)) {
         return;
     }
-    std::wstring wide = TextToWide(text);
+    std::wstring wide = text;
     LVITEMW item{};
     item.iSubItem = column;  // the order of creation
     item.pszText = wide.data();
     SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+std::wstring HostCellText(HWND list, std::int32_t row, std::int32_t column) {
+    wchar_t text[1024] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = static_cast<int>(std::size(text));
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
 }
 
 }  // namespace pelnor::win32

@@ -14,6 +14,7 @@
 #include "ui/details/detail_texts.h"
 #include "ui/export/save_file.h"
 #include "ui/layout/layout.h"
+#include "ui/win32/host_list.h"
 
 namespace pelnor::win32 {
 namespace {
@@ -47,7 +48,7 @@ std::optional<int> SelectedRow() {
 }
 
 int RowCount() {
-    return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
+    return HostRowCount(List());
 }
 
 table::HostTable Table() {
@@ -277,18 +278,10 @@ table::HostTable ReadHostTable(HWND list, const details::SweepDetails& details) 
                      reinterpret_cast<LPARAM>(&item));
         table.headers.push_back(WideToUtf8(text));
     }
-    const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0, rows = HostRowCount(list); row < rows; ++row) {
         table::Row cells;
         for (int column = 0; column < columns; ++column) {
-            LVITEMW item{};
-            item.iSubItem = column;
-            item.pszText = text;
-            item.cchTextMax = static_cast<int>(CellLength);
-            text[0] = L'\0';
-            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
-                         reinterpret_cast<LPARAM>(&item));
-            cells.push_back(WideToUtf8(text));
+            cells.push_back(WideToUtf8(HostCellText(list, row, column)));
         }
         LVITEMW icon{};
         icon.mask = LVIF_IMAGE;

@@ -588,14 +588,23 @@ TEST_F(Window, AboutWindowIsModalAndClosesWithEsc) {
     });
     EXPECT_FALSE(IsWindowEnabled(P().Main()));
     // The skin draws the read-only box too: its inner frame is the button face.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const HWND text = children.back();
     ASSERT_EQ(NameOf(text), "编辑框1");
     const layout::Colour frame = layout::SkinFrameColours[layout::MainWindowSkinScheme - 1];
     RECT box;
     GetWindowRect(text, &box);
-    EXPECT_EQ(ScreenPixel(box.left, box.top + 20), RGB(frame.red, frame.green, frame.blue));
-    EXPECT_EQ(ScreenPixel(box.left + 1, box.top + 20), GetSysColor(COLOR_BTNFACE));
+    // Painted on the program's own time: both pixels of one reading.
+    COLORREF outer = 0;
+    COLORREF inner = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            outer = ScreenPixel(box.left, box.top + 20);
+            inner = ScreenPixel(box.left + 1, box.top + 20);
+            return outer == RGB(frame.red, frame.green, frame.blue) &&
+                   inner == GetSysColor(COLOR_BTNFACE);
+        },
+        5000))
+        << std::hex << outer << " " << inner;
     // Opened with the text at its top and nothing selected.
     EXPECT_EQ(Send(text, EM_GETFIRSTVISIBLELINE), 0);
     DWORD start = 1, end = 1;
@@ -765,9 +774,11 @@ TEST_F(Window, NoTestHooksInTheShippedProgram) {
     const int other =
         layout::MainWindowSkinScheme % static_cast<int>(layout::SkinFrameColours.size()) + 1;
     EXPECT_EQ(Send(P().Main(), SkinSchemeMessage(), static_cast<WPARAM>(other)), 0);
-    // Given the time in which the test build repaints.
+    // Given the time in which the test build repaints; a read during a
+    // repaint of the same look may catch the bare face.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(LeftEdge(P().Control("面板")), colour);
+    EXPECT_TRUE(WaitFor([&] { return LeftEdge(P().Control("面板")) == colour; }, 3000))
+        << LeftEdge(P().Control("面板"));
 }
 
 TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
@@ -792,19 +803,38 @@ TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
     };
     Foreground();
     const HWND ping = P().Control(Control::Ping);
-    for (std::size_t i = 0; i < layout::SkinFrameColours.size(); ++i) {
-        const int scheme = static_cast<int>(i) + 1;
+    // Each switch changes the colour, so edges in the new one were painted
+    // after it: the schemes are tried from the one after the start scheme,
+    // which comes last.
+    const int schemes = static_cast<int>(layout::SkinFrameColours.size());
+    for (int step = 1; step <= schemes; ++step) {
+        const int scheme = (layout::MainWindowSkinScheme + step - 1) % schemes + 1;
         SCOPED_TRACE("scheme " + std::to_string(scheme));
         ASSERT_EQ(Send(P().Main(), skin, static_cast<WPARAM>(scheme)), scheme);
-        const layout::Colour& frame = layout::SkinFrameColours[i];
+        const layout::Colour& frame =
+            layout::SkinFrameColours[static_cast<std::size_t>(scheme - 1)];
         const COLORREF colour = RGB(frame.red, frame.green, frame.blue);
-        // Repainted on the program's own time.
-        WaitFor([&] { return LeftEdge(P().Control("面板")) == colour; }, 3000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        for (const Probe& probe : probes) {
-            EXPECT_EQ(LeftEdge(P().Control(probe.name)) == colour, probe.skinned) << probe.name;
-        }
-        EXPECT_EQ(LeftEdge(P().Control(Control::停止搜索)), disabled);
+        // The edges are read one by one off the screen while the program
+        // repaints, and a control read between its erase and its paint shows
+        // the bare face: the scheme counts once one reading shows it on all.
+        const auto wrongEdges = [&] {
+            std::ostringstream wrong;
+            const auto expect = [&](std::string_view name, COLORREF edge, bool right) {
+                if (!right) {
+                    wrong << name << " " << std::hex << edge << "; ";
+                }
+            };
+            for (const Probe& probe : probes) {
+                const COLORREF edge = LeftEdge(P().Control(probe.name));
+                expect(probe.name, edge, (edge == colour) == probe.skinned);
+            }
+            const COLORREF stop = LeftEdge(P().Control(Control::停止搜索));
+            expect(pelnor::NameOf(Control::停止搜索), stop, stop == disabled);
+            return wrong.str();
+        };
+        std::string wrong;
+        EXPECT_TRUE(WaitFor([&] { return (wrong = wrongEdges()).empty(); }, 5000))
+            << "edges not as the scheme draws them: " << wrong;
         // The focused button shows its dotted focus rectangle.
         EXPECT_EQ(DotsOnFocusRow(ping), 0);
         // Real focus, by Tab from the count box.
@@ -820,11 +850,20 @@ TEST_F(Window, SkinFramesAndFocusCueInEveryScheme) {
     }
     // Off: the controls keep the system's look.
     EXPECT_EQ(Send(P().Main(), skin, 0), 0);
-    WaitFor([&] { return LeftEdge(P().Control("面板")) != LeftEdge(P().Control("搜索")); }, 3000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (const layout::Colour& frame : layout::SkinFrameColours) {
-        EXPECT_NE(LeftEdge(P().Control(Control::搜索)), RGB(frame.red, frame.green, frame.blue));
-    }
+    const auto skinFrame = [](COLORREF pixel) {
+        return std::ranges::any_of(layout::SkinFrameColours, [&](const layout::Colour& frame) {
+            return pixel == RGB(frame.red, frame.green, frame.blue);
+        });
+    };
+    // The system's frame, not the bare face of a read between erase and paint.
+    COLORREF edge = 0;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            edge = LeftEdge(P().Control(Control::搜索));
+            return edge != face && !skinFrame(edge);
+        },
+        5000))
+        << std::hex << edge;
 }
 
 std::string Summary(std::string_view before, int count) {
@@ -930,8 +969,9 @@ TEST_F(Lab, AboutDuringASweepHoldsIt) {
     ASSERT_TRUE(WaitFor([&] { return P().Rows() >= 2; }, 10000));
     HWND about = P().OpenAbout();
     ASSERT_NE(about, nullptr);
-    // At most the probe that was under way when the click came still ends.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // At most the probe that was under way when the click came still ends,
+    // within its delay of 200 ms; a loaded machine is given three times that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     const int held = P().Rows();
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_EQ(P().Rows(), held);

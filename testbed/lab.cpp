@@ -400,30 +400,44 @@ std::uint64_t Lab::ScanEchoRequests() const {
     return EchoRequestsIn(snmp);
 }
 
-bool UseOwnHostsFile(const std::string& hostsFile) {
+bool UseOwnFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                 std::string* error) {
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        *error = std::string("cannot make a mount namespace: ") + std::strerror(errno);
         return false;
     }
-    char dir[] = "/tmp/pelnor-resolver-XXXXXX";
+    char dir[] = "/tmp/pelnor-files-XXXXXX";
     if (mkdtemp(dir) == nullptr) {
+        *error = "no temporary directory";
         return false;
     }
-    const std::pair<std::string, std::string> files[] = {
-        {"/etc/hosts", hostsFile},
-        {"/etc/nsswitch.conf", "hosts: files\n"},
-        {"/etc/host.conf", "multi on\n"},
-    };
     bool ok = true;
     for (const auto& [target, text] : files) {
         const std::string source = std::string(dir) + "/" + target.substr(target.rfind('/') + 1);
+        const auto bind = [&] {
+            return mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        };
+        // A file bound by an earlier call is gone from its folder, and nothing
+        // mounts onto it: that bind goes first, in this namespace only.
         ok = ok && static_cast<bool>(std::ofstream(source) << text) &&
-             mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+             (bind() || (errno == ENOENT && umount2(target.c_str(), MNT_DETACH) == 0 && bind()));
         // The bind mount keeps the file; the directory need not outlive the call.
         unlink(source.c_str());
     }
     rmdir(dir);
+    if (!ok) {
+        *error = "cannot bind files over /etc (is / a mount point?)";
+    }
     return ok;
+}
+
+bool UseOwnHostsFile(const std::string& hostsFile) {
+    std::string error;
+    return UseOwnFiles({{"/etc/hosts", hostsFile},
+                        {"/etc/nsswitch.conf", "hosts: files\n"},
+                        {"/etc/host.conf", "multi on\n"}},
+                       &error);
 }
 
 std::optional<std::string> OwnHostsFileAvailable() {

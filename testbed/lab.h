@@ -44,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelnor::lab {
@@ -61,6 +62,12 @@ std::string HostAddress(int lastPart);
 std::string UnreachableAddress(int lastPart);
 // 10.78.1.lastPart: an unreachable route; its errors are rate limited.
 std::string UnreachableRouteAddress(int lastPart);
+
+// Moves the calling thread, and what it starts from now on, into a mount
+// namespace of its own in which each file (a path under /etc) holds the text
+// given. Called again, it replaces what an earlier call bound. Needs root;
+// false, with the reason, when it fails.
+bool UseOwnFiles(const std::vector<std::pair<std::string, std::string>>& files, std::string* error);
 
 // For a child process (ForkIn, or a fork of the test's own): moves it into a
 // mount namespace of its own in which the resolver reads nothing but

@@ -3,9 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/eventfd.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -274,39 +272,10 @@ int NameResponder::Queries() const {
 }
 
 bool UseOwnResolver(const std::string& nameServer, std::string* error) {
-    // A mount namespace for this thread alone (and the threads it starts).
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        *error = std::string("cannot make a mount namespace: ") + std::strerror(errno);
-        return false;
-    }
-    char dir[] = "/tmp/pelnor-names-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
-        *error = "no temporary directory";
-        return false;
-    }
-    const std::pair<std::string, std::string> files[] = {
-        {"/etc/hosts", "127.0.0.1 localhost\n"},
-        {"/etc/nsswitch.conf", "hosts: files dns\n"},
-        {"/etc/resolv.conf", "nameserver " + nameServer + "\n"},
-    };
-    bool ok = true;
-    for (const auto& [target, text] : files) {
-        const std::string source = std::string(dir) + "/" + target.substr(target.rfind('/') + 1);
-        const auto bind = [&] {
-            return mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        };
-        // A file bound by an earlier call is gone from its folder, and nothing
-        // mounts onto it: that bind goes first, in this namespace only.
-        ok = ok && static_cast<bool>(std::ofstream(source) << text) &&
-             (bind() || (errno == ENOENT && umount2(target.c_str(), MNT_DETACH) == 0 && bind()));
-        unlink(source.c_str());
-    }
-    rmdir(dir);
-    if (!ok) {
-        *error = "cannot bind the resolver's files (is / a mount point?)";
-    }
-    return ok;
+    return UseOwnFiles({{"/etc/hosts", "127.0.0.1 localhost\n"},
+                        {"/etc/nsswitch.conf", "hosts: files dns\n"},
+                        {"/etc/resolv.conf", "nameserver " + nameServer + "\n"}},
+                       error);
 }
 
 bool RunWithOwnResolver(const Lab& lab, const std::string& nameServer,

@@ -74,6 +74,7 @@ class Program {
         startup.cb = sizeof startup;
         if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                             &startup, &process_)) {
+            startError_ = GetLastError();
             return;
         }
         WaitFor(
@@ -101,7 +102,7 @@ class Program {
     std::string State() const {
         DWORD code = 0;
         if (process_.hProcess == nullptr || !GetExitCodeProcess(process_.hProcess, &code)) {
-            return "not started";
+            return "not started (error " + std::to_string(startError_) + ")";
         }
         return code == STILL_ACTIVE ? "running" : "ended with " + std::to_string(code);
     }
@@ -251,6 +252,7 @@ class Program {
   private:
     PROCESS_INFORMATION process_{};
     HWND main_ = nullptr;
+    DWORD startError_ = 0;
 };
 
 // Real key presses to the foreground window, which the program's own

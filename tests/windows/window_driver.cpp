@@ -1161,7 +1161,7 @@ TEST_F(Lab, ClosedWhileSendingSendsNothingMore) {
     for (const CloseCase& row : cases) {
         SCOPED_TRACE(row.name);
         Program program;
-        ASSERT_NE(program.Main(), nullptr);
+        ASSERT_NE(program.Main(), nullptr) << "pelnor.exe opened no window: " << program.State();
         program.SetChecked(false);
         program.SetText(Control::延迟, row.button == Control::搜索 ? row.delay : "100");
         program.SetRange(row.host, 255);

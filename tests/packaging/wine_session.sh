@@ -5,9 +5,9 @@
 # a fresh wine prefix and HOME in its scratch folder.
 #
 # The namespace comes with a mount namespace in which the X sockets' folder
-# is empty and its own: X servers in different network namespaces do not see
-# each other's sockets, so without it parallel tests could take the same
-# display and remove each other's socket files.
+# and the folder of compiled keymaps are empty and its own: X servers in
+# different network namespaces do not see each other's sockets, so without it
+# parallel tests could take the same display and remove each other's files.
 
 wine_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
 
@@ -25,8 +25,14 @@ wine_session() {
         PELNOR_TEST_NETNS=1 exec unshare --net --mount -- bash "$0" "$@"
     fi
     ip link set lo up
-    mkdir -p /tmp/.X11-unix
+    mkdir -p /tmp/.X11-unix /var/lib/xkb
     mount -t tmpfs -o mode=1777 pelnor-x11 /tmp/.X11-unix
+    # Every session's server is display 0, and compiles its keymap into
+    # /var/lib/xkb/server-0.xkm when it starts and again each time its last
+    # client goes (as when a test ends the wineserver): in a shared folder two
+    # servers clash on that file, and the loser exits ("Failed to activate
+    # virtual core keyboard").
+    mount -t tmpfs pelnor-xkb /var/lib/xkb
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/pelnor-wine.XXXXXX")
     export HOME=$scratch/home WINEDEBUG=-all
     # No menu entries on the Linux side for the Start-menu shortcuts.
@@ -35,14 +41,14 @@ wine_session() {
     trap end_wine_session EXIT
     mkdir "$scratch/home"
     # No lock file either: the display is this namespace's alone.
-    Xvfb -displayfd 3 -nolock -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -nolock -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do
         [ -s "$scratch/display" ] && break
         sleep 0.1
     done
     [ -s "$scratch/display" ] || {
-        echo "FAIL: Xvfb did not start" >&2
+        echo "FAIL: Xvfb did not start: $(x_server_state)" >&2
         exit 1
     }
     export DISPLAY=:$(cat "$scratch/display")
@@ -53,6 +59,11 @@ wine_session() {
     wineserver -w
     drive_c=$WINEPREFIX/drive_c
     profile=$drive_c/users/$(id -un)
+}
+
+# What the session's X server said, once it has exited.
+x_server_state() {
+    kill -0 "$xvfb" 2>/dev/null || echo "Xvfb has exited: $(cat "$scratch/xvfb.log")"
 }
 
 end_wine_session() {
@@ -180,7 +191,7 @@ run_program() {
     (cd "$folder" && exec wine "$program" >"$scratch/program.log" 2>&1) &
     local started=$!
     shown=$(probe window "$program" 60) ||
-        fail "no window of $program opened: $shown $(cat "$scratch/program.log")"
+        fail "no window of $program opened: $shown $(cat "$scratch/program.log") $(x_server_state)"
     echo "$program: $(tr '\n\t' '  ' <<<"$shown")"
     check_wine_inside
     local closed

@@ -36,6 +36,31 @@ void EndWineserver(const std::string& prefix) {
     }
 }
 
+bool MakePrefix(const Lab& lab, const std::string& prefix, std::string* error) {
+    // Left to a program's first start, a start that failed had the session's
+    // end stop wine's first boot half-way, and every later session failed on
+    // the half-made prefix.
+    const std::string made = prefix + "/.pelnor-made";
+    if (std::filesystem::exists(made)) {
+        return true;
+    }
+    // Wine's first start in a new prefix has, rarely, failed at once; it gets
+    // a second try in a prefix made anew.
+    RunResult boot;
+    for (int tries = 0; tries < 2 && boot.exitCode != 0; ++tries) {
+        std::error_code ignored;
+        std::filesystem::remove_all(prefix, ignored);
+        boot =
+            lab.ExecIn(Ns::Scan, {PELNOR_WINE_SERVER, prefix, "run", "wine", "wineboot", "--init"});
+    }
+    if (boot.exitCode != 0 || !std::ofstream(made)) {
+        *error = "could not make the wine prefix " + prefix + " (wineboot --init: exit status " +
+                 std::to_string(boot.exitCode) + "): " + boot.output;
+        return false;
+    }
+    return true;
+}
+
 std::string EndStartingChild(pid_t child) {
     int status = 0;
     // A child that has just closed its output may not be waitable yet.

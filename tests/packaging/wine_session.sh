@@ -52,8 +52,15 @@ wine_session() {
         exit 1
     }
     export DISPLAY=:$(cat "$scratch/display")
-    wine wineboot --init >/dev/null 2>&1 || {
-        echo "FAIL: wineboot --init failed" >&2
+    # Wine's first start in a new prefix has, rarely, failed at once; it gets
+    # a second try in a prefix made anew.
+    wine wineboot --init >>"$scratch/wineboot.log" 2>&1 || {
+        wineserver -k >/dev/null 2>&1 || true
+        wineserver -w
+        rm -rf "$WINEPREFIX" && mkdir "$WINEPREFIX"
+        wine wineboot --init >>"$scratch/wineboot.log" 2>&1
+    } || {
+        echo "FAIL: wineboot --init failed twice: $(cat "$scratch/wineboot.log")" >&2
         exit 1
     }
     wineserver -w

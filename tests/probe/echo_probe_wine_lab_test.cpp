@@ -102,6 +102,9 @@ class WineSession {
     WineSession() = default;
 
     bool Run(const Lab& lab, std::string* error, const char* lang) {
+        if (!lab::MakePrefix(lab, PELNOR_WINE_LAB_PREFIX, error)) {
+            return false;
+        }
         lab::EndWineserver(PELNOR_WINE_LAB_PREFIX);
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
@@ -138,7 +141,6 @@ class WineSession {
             *error = "fork failed";
             return false;
         }
-        // A fresh prefix is made on the first start, which takes a while.
         std::string line;
         if (!ReadLine(line, 120000) || line != "ready") {
             *error = "the driver did not start under wine (" + lab::EndStartingChild(child_) +

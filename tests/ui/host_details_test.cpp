@@ -179,6 +179,8 @@ TEST(DetailTexts, TipsAndCells) {
     EXPECT_EQ(SilentHostsNote(0), "");
     EXPECT_EQ(SilentHostsNote(3),
               "另有 3 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。");
+    EXPECT_EQ(NamesFoundStatus(0), "主机名查询完成，找到 0 个。");
+    EXPECT_EQ(NamesFoundStatus(254), "主机名查询完成，找到 254 个。");
 }
 
 TEST(DetailTexts, CopiesAndFilesCarryTheDetailsGuardedAgainstFormulas) {

@@ -130,7 +130,8 @@ TEST(HostListMenuTexts, InTheProgramsCodePageWithAccessKeysOfTheirOwn) {
           layout::NoRangeFileName, layout::SavedTo, layout::SavedRowsBefore, layout::SavedRowsAfter,
           layout::NotSavedTo, layout::NotSavedBecause, layout::TipLabelSeparator,
           layout::OwnMacNote, layout::LocallyAdministered, layout::OnButSilent,
-          layout::SilentHostsBefore, layout::SilentHostsMiddle, layout::SilentHostsAfter}) {
+          layout::SilentHostsBefore, layout::SilentHostsMiddle, layout::SilentHostsAfter,
+          layout::LookingUpNames, layout::NamesFoundBefore, layout::NamesFoundAfter}) {
         EXPECT_TRUE(InCodePage936(text)) << text;
     }
     for (const std::string_view header : layout::DetailHeaders) {

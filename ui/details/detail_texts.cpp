@@ -92,6 +92,13 @@ std::string SilentHostsNote(std::size_t hosts) {
     return note;
 }
 
+std::string NamesFoundStatus(std::size_t found) {
+    std::string status(layout::NamesFoundBefore);
+    status += std::to_string(found);
+    status += layout::NamesFoundAfter;
+    return status;
+}
+
 void AddDetailColumns(table::HostTable& table, const SweepDetails& details) {
     table.firstOutsideColumn = table.headers.size();
     table.headers.insert(table.headers.end(), layout::DetailHeaders.begin(),

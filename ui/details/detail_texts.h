@@ -30,6 +30,9 @@ std::string InfoTip(const HostDetails* host);
 // resolution but not ping got no row; empty for none.
 std::string SilentHostsNote(std::size_t hosts);
 
+// The status line once a lookup of names has ended with this many found.
+std::string NamesFoundStatus(std::size_t found);
+
 // The details columns after the table's own, for each row by the address in
 // its first column; they come from the network, which CsvText guards.
 void AddDetailColumns(table::HostTable& table, const SweepDetails& details);

@@ -79,4 +79,11 @@ inline constexpr std::string_view SavedRowsAfter = " 行。";
 inline constexpr std::string_view NotSavedTo = "未能保存到 ";
 inline constexpr std::string_view NotSavedBecause = "：";
 
+// The status line when a lookup of names starts and when it has ended, so
+// that a screen reader hears both: "正在查询主机名……" and
+// "主机名查询完成，找到 N 个。".
+inline constexpr std::string_view LookingUpNames = "正在查询主机名……";
+inline constexpr std::string_view NamesFoundBefore = "主机名查询完成，找到 ";
+inline constexpr std::string_view NamesFoundAfter = " 个。";
+
 }  // namespace pelnor::layout

@@ -18,8 +18,7 @@ struct HostileName {
 // name DNS can carry.
 #define PELNOR_LABEL_63 "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijk"
 #define PELNOR_LABEL_61 "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghi"
-#define PELNOR_NAME_253 \
-    PELNOR_LABEL_63 "." PELNOR_LABEL_63 "." PELNOR_LABEL_63 "." PELNOR_LABEL_61
+#define PELNOR_NAME_253 PELNOR_LABEL_63 "." PELNOR_LABEL_63 "." PELNOR_LABEL_63 "." PELNOR_LABEL_61
 
 inline constexpr HostileName HostileNames[] = {
     // Markup is text.

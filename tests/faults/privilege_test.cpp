@@ -23,6 +23,7 @@
 
 #include "testbed/lab.h"
 #include "testbed/said.h"
+#include "testbed/scratch_folder.h"
 #include "tests/faults/driver_report.h"
 
 namespace pelnor::faults {
@@ -111,7 +112,7 @@ class Privilege : public ::testing::Test {
     }
     void TearDown() override {
         if (!dir_.empty()) {
-            std::filesystem::remove_all(dir_);
+            testing::RemoveFolderTree(dir_);
         }
     }
 

@@ -38,6 +38,7 @@
 #include "testbed/lab.h"
 #include "testbed/name_responders.h"
 #include "testbed/said.h"
+#include "testbed/scratch_folder.h"
 #include "tests/ui/save_dialog.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_details_view.h"
@@ -89,6 +90,7 @@ class HostDetailsLabTest : public QObject {
     std::atomic<int> started_{0};
     std::atomic<int> running_{0};
     std::atomic<int> begunBeforeCancel_{0};
+    std::optional<testing::ScratchFolder> scratchFolder_;
     QString scratch_;
 
     MainWindow& W() { return *window_; }
@@ -173,15 +175,15 @@ class HostDetailsLabTest : public QObject {
         inScan_.emplace(lab_->EnterScan());
         CreateScanGlobals();
         addresses_.addresses = {lab::ScanAddress};
-        scratch_ = QDir::tempPath() + "/pelnor-details-lab-" +
-                   QString::number(QCoreApplication::applicationPid());
-        QVERIFY(QDir().mkpath(scratch_));
+        scratchFolder_.emplace("pelnor-details-lab-");
+        QVERIFY(scratchFolder_->Made());
+        scratch_ = QString::fromStdString(scratchFolder_->Path());
     }
     void cleanupTestCase() {
         if (lab_ != nullptr) {
             ReleaseScanGlobals();
         }
-        QDir(scratch_).removeRecursively();
+        scratchFolder_.reset();
         inScan_.reset();
         responders_.clear();
         lab_.reset();

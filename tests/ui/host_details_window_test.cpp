@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -33,6 +34,7 @@
 #include "scan/scan_globals.h"
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
+#include "testbed/scratch_folder.h"
 #include "tests/ui/save_dialog.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_details_view.h"
@@ -106,6 +108,7 @@ class HostDetailsWindowTest : public QObject {
     testing::FakeNeighbours neighbours_;
     FakeLookup lookup_;
     std::unique_ptr<MainWindow> window_;
+    std::optional<testing::ScratchFolder> scratchFolder_;
     QString scratch_;
 
     MainWindow& W() { return *window_; }
@@ -162,13 +165,13 @@ class HostDetailsWindowTest : public QObject {
   private slots:
     void initTestCase() {
         CreateScanGlobals();
-        scratch_ = QDir::tempPath() + "/pelnor-details-" +
-                   QString::number(QCoreApplication::applicationPid());
-        QVERIFY(QDir().mkpath(scratch_));
+        scratchFolder_.emplace("pelnor-details-");
+        QVERIFY(scratchFolder_->Made());
+        scratch_ = QString::fromStdString(scratchFolder_->Path());
     }
     void cleanupTestCase() {
         ReleaseScanGlobals();
-        QDir(scratch_).removeRecursively();
+        scratchFolder_.reset();
     }
     void init() {
         echo_ = testing::ScriptedEcho();

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
@@ -31,6 +32,7 @@
 #include "scan/scan_globals.h"
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
+#include "testbed/scratch_folder.h"
 #include "tests/ui/own_mounts.h"
 #include "tests/ui/save_dialog.h"
 #include "ui/layout/host_list_menu.h"
@@ -75,6 +77,7 @@ class HostListMenuTest : public QObject {
     testing::FakeNeighbours neighbours_;
     std::unique_ptr<MainWindow> window_;
     std::optional<std::string> noMounts_;
+    std::optional<testing::ScratchFolder> scratchFolder_;
     QString scratch_;
 
     MainWindow& W() { return *window_; }
@@ -128,17 +131,19 @@ class HostListMenuTest : public QObject {
   private slots:
     void initTestCase() {
         CreateScanGlobals();
-        scratch_ = QDir::tempPath() + "/pelnor-menu-" +
-                   QString::number(QCoreApplication::applicationPid());
-        QVERIFY(QDir().mkpath(scratch_));
+        scratchFolder_.emplace("pelnor-menu-");
+        QVERIFY(scratchFolder_->Made());
+        scratch_ = QString::fromStdString(scratchFolder_->Path());
         noMounts_ = testing::EnterOwnMountNamespace();
     }
     void cleanupTestCase() {
         ReleaseScanGlobals();
-        for (const char* folder : {"/ro", "/full"}) {
-            umount2(QFile::encodeName(scratch_ + folder).constData(), MNT_DETACH);
+        if (scratchFolder_ && scratchFolder_->Made()) {
+            for (const char* folder : {"/ro", "/full"}) {
+                umount2(QFile::encodeName(scratch_ + folder).constData(), MNT_DETACH);
+            }
         }
-        QDir(scratch_).removeRecursively();
+        scratchFolder_.reset();
     }
     void init() {
         echo_ = testing::ScriptedEcho();
@@ -372,7 +377,7 @@ int main(int argc, char** argv) {
         HostListMenuTest test;
         result = QTest::qExec(&test, argc, argv);
     }
-    QDir(ConfigFolder).removeRecursively();
+    testing::RemoveFolderTree(folder);
     return result;
 }
 

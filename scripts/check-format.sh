@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+. testbed/skip.sh
 if ! command -v clang-format >/dev/null; then
-  echo "SKIPPED: clang-format not found (package clang-format)"
-  exit 77
+  skip tools "clang-format not found (package clang-format)"
 fi
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror

@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Lists the tests that CTest skipped, each with the reason that its output
-# gives, from CTest's JUnit reports. Usage: scripts/skipped_tests.sh REPORT.xml...
+# gives, from CTest's JUnit reports, after the suites that could not start.
+# Usage: scripts/skipped_tests.sh [--suite=WHAT: WHY]... REPORT.xml...
 set -euo pipefail
 
 reports=()
+suites=""
 for report in "$@"; do
-  [ -f "$report" ] && reports+=("$report")
+  case $report in
+  --suite=*) suites+="${report#--suite=}"$'\n' ;;
+  *) [ -f "$report" ] && reports+=("$report") ;;
+  esac
 done
-[ ${#reports[@]} -gt 0 ] || exit 0
-awk '
+[ ${#reports[@]} -gt 0 ] || [ -n "$suites" ] || exit 0
+[ ${#reports[@]} -gt 0 ] || reports=(/dev/null)
+awk -v suites="$suites" '
+  BEGIN {
+    n = split(suites, lines, "\n")
+    for (i = 1; i <= n; ++i) if (lines[i] != "") list[++count] = "  " lines[i]
+  }
   function unescape(s) {
     gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s)
     gsub(/&apos;/, "\047", s); gsub(/&amp;/, "\\&", s)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds Pelnor and runs every test. Usage: scripts/test.sh [--sanitize] [ctest arguments...]
+# Builds Pelnor and runs every test.
+# Usage: scripts/test.sh [--sanitize] [--require GROUPS] [ctest arguments...]
 # Without --sanitize it also cross-builds the Windows preset and runs its tests
-# under wine.
+# under wine. --require makes a test of those groups (root, lab, wine, x,
+# tools, or all; comma separated) fail where it would skip: PELNOR_REQUIRE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,11 +31,14 @@ fi
 
 preset=default
 build=build
-if [ "${1:-}" = "--sanitize" ]; then
-  preset=asan
-  build=build-asan
+while [ $# -gt 0 ]; do
+  case $1 in
+  --sanitize) preset=asan build=build-asan ;;
+  --require) export PELNOR_REQUIRE=$2 && shift ;;
+  *) break ;;
+  esac
   shift
-fi
+done
 
 windows=()
 [ "$preset" = default ] && windows=(windows)
@@ -50,6 +55,7 @@ done
 
 status=0
 reports=()
+suites_skipped=()
 if [ ${#windows[@]} -gt 0 ]; then
   windows_build=$(scripts/windows-build-dir.sh)
   # One start makes the prefix, so that the tests do not race to create it.
@@ -57,10 +63,17 @@ if [ ${#windows[@]} -gt 0 ]; then
     reports+=("$windows_build/Testing/results.xml")
     ctest --preset windows -j "$(nproc)" --output-junit "${reports[-1]}" "$@" || status=$?
   else
-    echo "SKIPPED: the Windows tests: wine cannot run here: $why"
+    # Listed among the skipped tests, or a failure where wine must run.
+    skipped=0
+    (. testbed/skip.sh && skip wine "the Windows tests: wine cannot run here: $why") || skipped=$?
+    if [ "$skipped" -eq 77 ]; then
+      suites_skipped+=("the Windows tests: wine cannot run here: $why")
+    else
+      status=1
+    fi
   fi
 fi
 reports+=("$PWD/$build/Testing/results.xml")
 ctest --preset "$preset" -j "$(nproc)" --output-junit "${reports[-1]}" "$@" || status=$?
-scripts/skipped_tests.sh "${reports[@]}"
+scripts/skipped_tests.sh "${suites_skipped[@]/#/--suite=}" "${reports[@]}"
 exit "$status"

@@ -31,7 +31,7 @@
 // namespaces as NetnsPath().
 //
 // Typical use (gtest):
-//   if (auto why = Lab::Available()) GTEST_SKIP() << *why;
+//   if (auto why = Lab::Available()) PELNOR_GTEST_SKIP(testing::NeedsLab, *why);
 //   std::string error;
 //   auto lab = Lab::Create({}, &error);
 //   ASSERT_TRUE(lab) << error;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "testbed/lab.h"
+#include "testbed/require.h"
 #include "testbed/said.h"
 #include "testbed/scratch_folder.h"
 #include "tests/faults/driver_report.h"
@@ -74,10 +75,11 @@ class Privilege : public ::testing::Test {
   protected:
     void SetUp() override {
         if (auto why = lab::Lab::Available()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
         }
         if (std::system("command -v setcap >/dev/null") != 0) {
-            GTEST_SKIP() << "setcap not found (package libcap2-bin)";
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsTools,
+                              "setcap not found (package libcap2-bin)");
         }
         std::string error;
         lab::LabOptions options;
@@ -106,8 +108,9 @@ class Privilege : public ::testing::Test {
         if (RunCommand({"setcap", "cap_net_raw+p", capable_}) != 0 ||
             RunCommand({"setcap", "cap_net_raw+ep", effective_}) != 0 ||
             RunCommand({"setcap", "cap_net_raw+ep", effectiveProgram_}) != 0) {
-            GTEST_SKIP() << "setcap cap_net_raw failed on " << dir_
-                         << " (a file system without extended attributes?)";
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsRoot,
+                              "setcap cap_net_raw failed on " + dir_ +
+                                  " (a file system without extended attributes?)");
         }
     }
     void TearDown() override {

@@ -25,6 +25,7 @@
 
 #include "probe/echo_probe.h"
 #include "testbed/hostile_lab.h"
+#include "testbed/require.h"
 #include "tests/faults/driver_report.h"
 
 namespace pelnor::faults {
@@ -120,7 +121,7 @@ class ProbeUnderFaults : public ::testing::TestWithParam<SocketKind> {
     }
     void SetUp() override {
         if (auto why = lab::Lab::Available()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
         }
         ASSERT_TRUE(lab_) << (error_ ? *error_ : "no lab");
         ASSERT_TRUE(UseSocket(*lab_, GetParam()));
@@ -493,7 +494,7 @@ const std::vector<RefusedCase> RefusedCases = {
 
 TEST_P(ProbeUnderFaults, FailingCallsGiveMinusOne) {
 #if !defined(__x86_64__)
-    GTEST_SKIP() << "the seccomp filter here is written for x86-64";
+    PELNOR_GTEST_NOT_THIS_RUN("the seccomp filter here is written for x86-64");
 #endif
     constexpr int DelayMs = 30;
     constexpr std::int32_t TimeoutMs = 1000;

@@ -17,6 +17,7 @@
 #include "scan/scan.h"
 #include "testbed/headless_window.h"
 #include "testbed/hostile_lab.h"
+#include "testbed/require.h"
 #include "testbed/said.h"
 #include "ui/qt/qt_event_loop.h"
 
@@ -73,7 +74,7 @@ class ScanUnderFaults : public ::testing::Test {
   protected:
     void SetUp() override {
         if (auto why = lab::Lab::Available()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
         }
         std::string error;
         lab::LabOptions options;
@@ -208,7 +209,7 @@ constexpr long RssSlackKb = 2 * 1024;
 // left them.
 TEST(Endurance, SweepsAndSeriesLeakNothing) {
     if (auto why = lab::Lab::Available()) {
-        GTEST_SKIP() << *why;
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
     }
     std::string error;
     lab::LabOptions options;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testbed/lab.h"
+#include "testbed/require.h"
 #include "testbed/said.h"
 #include "tests/faults/driver_report.h"
 
@@ -23,7 +24,7 @@ class WindowUnderFaults : public ::testing::Test {
   protected:
     void SetUp() override {
         if (auto why = lab::Lab::Available()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
         }
         std::string error;
         lab::LabOptions options;

@@ -4,10 +4,8 @@ set -euo pipefail
 readonly AppId=io.github.pelnor.Pelnor
 failures=0
 
-skip() {
-    echo "SKIPPED: $*"
-    exit 77
-}
+# shellcheck source=../../testbed/skip.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../testbed/skip.sh"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -23,7 +21,7 @@ finish() {
 }
 
 need_tool() {
-    command -v "$1" >/dev/null 2>&1 || skip "$1 is not installed (package $2)"
+    command -v "$1" >/dev/null 2>&1 || skip tools "$1 is not installed (package $2)"
 }
 
 # The record of the user's own `cmake --install` in build folder $1, which the

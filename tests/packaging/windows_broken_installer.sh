@@ -6,7 +6,7 @@
 source "$(dirname "$0")/common.sh"
 build=$1 source=$2
 defines=$build/packaging/windows/defines.nsh
-[ -e "$defines" ] || skip "no Windows build with an installer: $defines"
+[ -e "$defines" ] || skip wine "no Windows build with an installer: $defines"
 need_tool makensis nsis
 scratch_dir
 
@@ -22,7 +22,7 @@ status=0
 PELNOR_INSTALL_MODE=CurrentUser bash "$(dirname "$0")/windows_installer.sh" "$scratch/broken.exe" \
     "$@" >"$scratch/check.log" 2>&1 || status=$?
 case $status in
-77) skip "$(sed -n 's/^SKIPPED: //p' "$scratch/check.log")" ;;
+77) skip wine "$(sed -n 's/^SKIPPED: //p' "$scratch/check.log")" ;;
 0) fail "the checks passed an uninstaller that leaves LICENSE.txt" ;;
 esac
 grep -E '^> f [0-9]+ drive_c/.*/Pelnor/LICENSE\.txt$' "$scratch/check.log" ||

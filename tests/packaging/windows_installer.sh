@@ -11,7 +11,7 @@ source "$(dirname "$0")/wine_session.sh"
 installer=$1 build=$2 source=$3 version=$4 build_number=$5 publisher=$6
 probe_exe=$build/tests/packaging/windows/package_probe.exe
 program=$build/packaging/windows/zip/pelnor.exe
-[ -e "$installer" ] || skip "no Windows build with an installer: $installer"
+[ -e "$installer" ] || skip wine "no Windows build with an installer: $installer"
 wine_session "$@"
 
 # The installer's and the program's version resources name the same product,

@@ -20,7 +20,7 @@ installer=$build/packaging/windows/pelnor-$version-win64-installer.exe
 probe_exe=$build/tests/packaging/windows/package_probe.exe
 standin=$build/tests/packaging/windows/standin_library.dll
 plain=$build/tests/packaging/windows/pelnor_standin.exe
-[ -e "$zip" ] && [ -e "$installer" ] || skip "no Windows build with packages: $zip, $installer"
+[ -e "$zip" ] && [ -e "$installer" ] || skip wine "no Windows build with packages: $zip, $installer"
 need_tool unzip unzip
 need_tool nsenter util-linux
 objdump=x86_64-w64-mingw32-objdump

@@ -11,7 +11,7 @@ build=$1 source=$2 version=$3
 zip=$build/packaging/windows/pelnor-$version-win64.zip
 probe_exe=$build/tests/packaging/windows/package_probe.exe
 standin=$build/tests/packaging/windows/pelnor_standin.exe
-[ -e "$zip" ] || skip "no Windows build with packages: $zip"
+[ -e "$zip" ] || skip wine "no Windows build with packages: $zip"
 need_tool unzip unzip
 wine_session "$@"
 

@@ -15,13 +15,13 @@ wine_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
 # only loopback, then makes the session. Call it first, with the script's
 # arguments.
 wine_session() {
-    [ "$(id -u)" -eq 0 ] || skip "needs root for a network namespace of its own"
+    [ "$(id -u)" -eq 0 ] || skip root "needs root for a network namespace of its own"
     need_tool wine wine
     need_tool Xvfb xvfb
     need_tool unshare util-linux
     need_tool ip iproute2
     if [ -z "${PELNOR_TEST_NETNS:-}" ]; then
-        unshare --net --mount true 2>/dev/null || skip "no network namespace can be made here"
+        unshare --net --mount true 2>/dev/null || skip root "no network namespace can be made here"
         PELNOR_TEST_NETNS=1 exec unshare --net --mount -- bash "$0" "$@"
     fi
     ip link set lo up

@@ -19,6 +19,7 @@
 #include "core/text_codec.h"
 #include "probe/echo_probe.h"
 #include "testbed/lab.h"
+#include "testbed/require.h"
 
 namespace pelnor {
 namespace {
@@ -51,7 +52,7 @@ void ExpectSilentFor(std::int32_t timeoutMs) {
     EXPECT_LT(elapsed, timeoutMs + 2000);
 }
 
-class LabTest : public testing::Test {
+class LabTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (!Lab::Available()) {
@@ -62,7 +63,7 @@ class LabTest : public testing::Test {
 
     void SetUp() override {
         if (auto why = Lab::Available()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
         }
         ASSERT_TRUE(lab_) << error_;
     }
@@ -81,7 +82,7 @@ void PrintTo(SocketPath path, std::ostream* os) {
     *os << (path == SocketPath::Datagram ? "datagram" : "raw");
 }
 
-class BothPaths : public LabTest, public testing::WithParamInterface<SocketPath> {
+class BothPaths : public LabTest, public ::testing::WithParamInterface<SocketPath> {
   protected:
     void SetUp() override {
         LabTest::SetUp();
@@ -169,7 +170,8 @@ TEST_P(BothPaths, StrayRepliesDoNotEndTheWait) {
     EXPECT_GT(strays, 2) << "the noise thread got no answers";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sockets, BothPaths, testing::Values(SocketPath::Datagram, SocketPath::Raw),
+INSTANTIATE_TEST_SUITE_P(Sockets, BothPaths,
+                         ::testing::Values(SocketPath::Datagram, SocketPath::Raw),
                          [](const auto& info) {
                              return info.param == SocketPath::Datagram ? "Datagram" : "Raw";
                          });
@@ -184,7 +186,7 @@ void PrintTo(const AddressForm& form, std::ostream* os) {
     *os << form.text;
 }
 
-class AddressForms : public LabTest, public testing::WithParamInterface<AddressForm> {};
+class AddressForms : public LabTest, public ::testing::WithParamInterface<AddressForm> {};
 
 // 10.77.0.8 answers and 10.77.0.10 is silent, so a part read as decimal
 // instead of octal shows.
@@ -199,15 +201,15 @@ TEST_P(AddressForms, FollowInetAddrRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AddressForms,
-                         testing::Values(AddressForm{"OctalPart", "10.77.0.010", true},
-                                         AddressForm{"Hexadecimal", "0xa.0x4d.0.0x8", true},
-                                         AddressForm{"ThreeParts", "10.77.8", true},
-                                         AddressForm{"TwoParts", "10.5046280", true},
-                                         AddressForm{"OneNumber", "172818440", true},
-                                         AddressForm{"DecimalTen", "10.77.0.10", false}),
+                         ::testing::Values(AddressForm{"OctalPart", "10.77.0.010", true},
+                                           AddressForm{"Hexadecimal", "0xa.0x4d.0.0x8", true},
+                                           AddressForm{"ThreeParts", "10.77.8", true},
+                                           AddressForm{"TwoParts", "10.5046280", true},
+                                           AddressForm{"OneNumber", "172818440", true},
+                                           AddressForm{"DecimalTen", "10.77.0.10", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class NoRequest : public LabTest, public testing::WithParamInterface<const char*> {};
+class NoRequest : public LabTest, public ::testing::WithParamInterface<const char*> {};
 
 // Neither a name without an address nor a dotted text that inet_addr rejects
 // sends anything; the long timeout shows that nothing waits for it either.
@@ -227,7 +229,7 @@ TEST_P(NoRequest, UnresolvableTextSendsNoPacket) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NoRequest,
-                         testing::Values("no-such-host.invalid", "10.77.0.300", ""),
+                         ::testing::Values("no-such-host.invalid", "10.77.0.300", ""),
                          [](const auto& info) {
                              const std::string text = info.param;
                              return text.empty()     ? std::string("Empty")
@@ -251,7 +253,7 @@ void PrintTo(const ResolvedName& row, std::ostream* os) {
     *os << row.hostText;
 }
 
-class NameResolution : public LabTest, public testing::WithParamInterface<ResolvedName> {};
+class NameResolution : public LabTest, public ::testing::WithParamInterface<ResolvedName> {};
 
 // With a hosts file of the test's own. LiveHost answers and SilentHost does
 // not, so the result shows which address was probed.
@@ -268,33 +270,34 @@ TEST_P(NameResolution, ProbesTheFirstAddressOfTheName) {
         return (ms >= 0) == row.answers ? 0 : 11;
     });
     if (status == 10) {
-        GTEST_SKIP() << "cannot give a child its own mount namespace and hosts file here";
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsRoot,
+                          "cannot give a child its own mount namespace and hosts file here");
     }
     EXPECT_EQ(status, 0) << "11: the other address was probed; 12: no locale " << row.locale;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameResolution,
-    testing::Values(ResolvedName{"FirstAnswers", LiveHost + " multi\n" + SilentHost + " multi\n",
-                                 "multi", true},
-                    ResolvedName{"FirstSilent", SilentHost + " multi\n" + LiveHost + " multi\n",
-                                 "multi", false},
-                    // inet_addr rejects it (a part above 255, five parts), so it is a name.
-                    ResolvedName{"RejectedDottedText", LiveHost + " 10.77.0.300.test\n",
-                                 "10.77.0.300.test", true},
-                    // A name beyond ASCII, whatever the locale; its own bytes
-                    // are never looked up.
-                    ResolvedName{"ChineseNameInTheCLocale", LiveHost + " " + ChineseNameIdn + "\n",
-                                 ChineseName, true},
-                    ResolvedName{"ChineseNameInAUtf8Locale", LiveHost + " " + ChineseNameIdn + "\n",
-                                 ChineseName, true, "C.UTF-8"},
-                    ResolvedName{"ChineseNameByItsOwnBytes", LiveHost + " " + ChineseName + "\n",
-                                 ChineseName, false},
-                    ResolvedName{"ChineseNameNotInTheHostsFile", LiveHost + " lab-host\n",
-                                 ChineseName, false}),
+    ::testing::Values(
+        ResolvedName{"FirstAnswers", LiveHost + " multi\n" + SilentHost + " multi\n", "multi",
+                     true},
+        ResolvedName{"FirstSilent", SilentHost + " multi\n" + LiveHost + " multi\n", "multi",
+                     false},
+        // inet_addr rejects it (a part above 255, five parts), so it is a name.
+        ResolvedName{"RejectedDottedText", LiveHost + " 10.77.0.300.test\n", "10.77.0.300.test",
+                     true},
+        // A name beyond ASCII, whatever the locale; its own bytes
+        // are never looked up.
+        ResolvedName{"ChineseNameInTheCLocale", LiveHost + " " + ChineseNameIdn + "\n", ChineseName,
+                     true},
+        ResolvedName{"ChineseNameInAUtf8Locale", LiveHost + " " + ChineseNameIdn + "\n",
+                     ChineseName, true, "C.UTF-8"},
+        ResolvedName{"ChineseNameByItsOwnBytes", LiveHost + " " + ChineseName + "\n", ChineseName,
+                     false},
+        ResolvedName{"ChineseNameNotInTheHostsFile", LiveHost + " lab-host\n", ChineseName, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class SendFails : public LabTest, public testing::WithParamInterface<const char*> {};
+class SendFails : public LabTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SendFails, ReturnsAtOnce) {
     auto inScan = lab_->EnterScan();
@@ -306,7 +309,7 @@ TEST_P(SendFails, ReturnsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SendFails,
-                         testing::Values("255.255.255.255", "10.76.0.255", "10.99.0.1"),
+                         ::testing::Values("255.255.255.255", "10.76.0.255", "10.99.0.1"),
                          [](const auto& info) {
                              const std::string text = info.param;
                              return text == "10.99.0.1" ? std::string("NoRoute")
@@ -408,7 +411,7 @@ namespace {
 // answers, and the unreachable route answers every probe without rate limit.
 TEST(LabFixture, FullSubnetAndUnreachableRouteAnswerEveryProbe) {
     if (auto why = Lab::Available()) {
-        GTEST_SKIP() << *why;
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
     }
     std::string error;
     const auto full = Lab::Create({lab::MaxHosts}, &error);
@@ -427,7 +430,7 @@ TEST(LabFixture, FullSubnetAndUnreachableRouteAnswerEveryProbe) {
 // A fresh lab: errors of the other unreachable subnet use up this route's allowance.
 TEST(LabFixture, UnreachableRouteAnswers) {
     if (auto why = Lab::Available()) {
-        GTEST_SKIP() << *why;
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
     }
     std::string error;
     const auto fresh = Lab::Create({}, &error);

@@ -24,6 +24,7 @@
 
 #include "core/text_codec.h"
 #include "testbed/lab.h"
+#include "testbed/require.h"
 #include "testbed/wine_lab.h"
 
 namespace pelnor {
@@ -186,18 +187,21 @@ class WineSession {
     std::string buffer_;
 };
 
-class WineLab : public testing::Test {
+class WineLab : public ::testing::Test {
   protected:
     virtual const char* Lang() const { return nullptr; }
     void SetUp() override {
         if (auto why = lab::OwnHostsFileAvailable()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsRoot, *why);
         }
         if (std::system("command -v wine >/dev/null") != 0) {
-            GTEST_SKIP() << "wine is not installed (scripts/test.sh installs it)";
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsWine,
+                              "wine is not installed (scripts/test.sh installs it)");
         }
         if (!std::filesystem::exists(PELNOR_WINDOWS_DRIVER)) {
-            GTEST_SKIP() << "no Windows build (scripts/test.sh makes it): " PELNOR_WINDOWS_DRIVER;
+            PELNOR_GTEST_SKIP(
+                ::pelnor::testing::NeedsWine,
+                "no Windows build (scripts/test.sh makes it): " PELNOR_WINDOWS_DRIVER);
         }
         std::string error;
         lab_ = Lab::Create({AnsweringHosts}, &error);
@@ -346,7 +350,7 @@ TEST_F(WineLab, SweepThroughTheScanLogic) {
 
 // Under wine in a locale whose ANSI code page is not 936, where the name's own
 // bytes would mean nothing to the resolver.
-class WineLocale : public WineLab, public testing::WithParamInterface<const char*> {
+class WineLocale : public WineLab, public ::testing::WithParamInterface<const char*> {
   protected:
     const char* Lang() const override { return GetParam(); }
 };
@@ -363,7 +367,7 @@ TEST_P(WineLocale, ChineseHostNameResolvesByItsInternationalForm) {
     EXPECT_EQ(lab_->ScanTxPackets(), sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(Langs, WineLocale, testing::Values("C", "en_US.UTF-8"),
+INSTANTIATE_TEST_SUITE_P(Langs, WineLocale, ::testing::Values("C", "en_US.UTF-8"),
                          [](const auto& info) {
                              return std::string(info.param[0] == 'C' ? "C" : "EnglishUs");
                          });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testbed/lab.h"
+#include "testbed/require.h"
 
 namespace pelnor {
 namespace {
@@ -24,13 +25,13 @@ void PrintTo(const Machine& machine, std::ostream* os) {
     *os << machine.name;
 }
 
-class LocalAddresses : public testing::TestWithParam<Machine> {};
+class LocalAddresses : public ::testing::TestWithParam<Machine> {};
 
 TEST_P(LocalAddresses, Listed) {
     std::string whyNot;
     const auto run = lab::RunAsOwnHost(GetParam().host, {PELNOR_LOCAL_ADDRESSES_PRINT}, &whyNot);
     if (!run) {
-        GTEST_SKIP() << whyNot;
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsRoot, whyNot);
     }
     ASSERT_EQ(run->exitCode, 0) << run->output;
     std::vector<std::string> lines;
@@ -87,7 +88,7 @@ const std::vector<std::string> Twelve = {"192.0.2.12",   "192.0.2.3", "127.0.0.1
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LocalAddresses,
-    testing::Values(
+    ::testing::Values(
         // Debian's installer maps the host name to 127.0.1.1.
         Machine{"LoopbackNameGivesTheInterfacesDefaultRouteFirst",
                 {"pelnor-debian", "127.0.1.1 pelnor-debian\n", ThreeLans, 6},

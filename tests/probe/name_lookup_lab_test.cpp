@@ -20,6 +20,7 @@
 #include "probe/name_lookup_runner.h"
 #include "testbed/lab.h"
 #include "testbed/name_responders.h"
+#include "testbed/require.h"
 
 namespace pelnor {
 namespace {
@@ -42,7 +43,7 @@ std::uint32_t Address(const std::string& dotted) {
     return inet_addr(dotted.c_str());
 }
 
-class NameLookupLab : public testing::Test {
+class NameLookupLab : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (Lab::Available()) {
@@ -76,7 +77,7 @@ class NameLookupLab : public testing::Test {
 
     void SetUp() override {
         if (auto why = Lab::Available()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
         }
         ASSERT_TRUE(lab_) << error_;
     }

@@ -17,6 +17,7 @@
 #include "probe/echo_probe.h"
 #include "probe/neighbours.h"
 #include "testbed/lab.h"
+#include "testbed/require.h"
 
 namespace pelnor {
 namespace {
@@ -45,7 +46,7 @@ std::string Text(const MacAddress& mac) {
     return text;
 }
 
-class NeighboursLab : public testing::Test {
+class NeighboursLab : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (Lab::Available()) {
@@ -98,7 +99,7 @@ class NeighboursLab : public testing::Test {
 
     void SetUp() override {
         if (auto why = Lab::Available()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
         }
         ASSERT_TRUE(lab_) << error_;
         // Each test resolves afresh: no entry from an earlier test answers for it

@@ -10,6 +10,7 @@
 #include "scan/scan.h"
 #include "testbed/headless_window.h"
 #include "testbed/lab.h"
+#include "testbed/require.h"
 #include "testbed/said.h"
 #include "ui/qt/qt_event_loop.h"
 
@@ -20,7 +21,7 @@ class SystemPorts : public ::testing::Test {
   protected:
     void SetUp() override {
         if (auto why = lab::Lab::Available()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
         }
         std::string error;
         lab_ = lab::Lab::Create({.answeringHosts = 2}, &error);

@@ -6,9 +6,10 @@
 # that this machine's setting and files stay as they are.
 # Usage: readme_icmp.sh SOURCE_DIR
 set -uo pipefail
-[ "$(id -u)" -eq 0 ] || { echo "SKIPPED: needs root for its own network and mount namespaces"; exit 77; }
+. "$(dirname "$0")/../../testbed/skip.sh"
+[ "$(id -u)" -eq 0 ] || skip root "needs root for its own network and mount namespaces"
 unshare --net --mount true 2>/dev/null ||
-    { echo "SKIPPED: cannot make a network and mount namespace here"; exit 77; }
+    skip root "cannot make a network and mount namespace here"
 
 # The README's indented command blocks that write the setting's file, one a
 # line with the block's lines joined by newlines escaped as \n.

@@ -60,10 +60,22 @@ expected='5 test(s) skipped:
   ui.lab: no lab network: needs root
   format: clang-format not found (package clang-format)
   packaging.odd: SKIP_RETURN_CODE=77: nothing to do here'
-actual=$(bash "$1/scripts/skipped_tests.sh" "$report")
-if [ "$actual" != "$expected" ]; then
-  diff <(echo "$expected") <(echo "$actual") || true
-  echo "FAIL: the summary differs (expected <, got >)"
-  exit 1
-fi
+check() {
+  local expected=$1 actual
+  shift
+  actual=$(bash "$source_dir/scripts/skipped_tests.sh" "$@")
+  if [ "$actual" != "$expected" ]; then
+    diff <(echo "$expected") <(echo "$actual") || true
+    echo "FAIL: the summary of $* differs (expected <, got >)"
+    exit 1
+  fi
+}
+source_dir=$1
+check "$expected" "$report"
+# A suite that could not start comes first, also when nothing else skipped.
+check "6 test(s) skipped:
+  the Windows tests: wine cannot run here: no display
+${expected#*$'\n'}" --suite="the Windows tests: wine cannot run here: no display" "$report"
+check "1 test(s) skipped:
+  the Windows tests: wine is missing" --suite="the Windows tests: wine is missing"
 echo "summary as expected"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "testbed/lab.h"
+#include "testbed/require.h"
 #include "testbed/said.h"
 
 namespace pelnor {
@@ -136,7 +137,7 @@ class ProgramInLab : public ::testing::Test {
   protected:
     void SetUp() override {
         if (auto why = lab::Lab::Available()) {
-            GTEST_SKIP() << *why;
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsLab, *why);
         }
         std::string error;
         lab_ = lab::Lab::Create({}, &error);

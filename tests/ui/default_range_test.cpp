@@ -7,6 +7,7 @@
 
 #include "core/text_codec.h"
 #include "testbed/lab.h"
+#include "testbed/require.h"
 
 namespace pelnor {
 namespace {
@@ -23,7 +24,7 @@ TEST(DefaultRange, LanOfTheDefaultRouteOnADebianHost) {
     // The driver only starts the window and closes it: nothing is pinged.
     const auto run = lab::RunAsOwnHost(host, {PELNOR_CLOSE_DRIVER, "idle", "-", "-", "0"}, &whyNot);
     if (!run) {
-        GTEST_SKIP() << whyNot;
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsRoot, whyNot);
     }
     ASSERT_EQ(run->exitCode, 0) << run->output;
     const std::string shown =

@@ -37,6 +37,7 @@
 #include "testbed/fake_ports.h"
 #include "testbed/lab.h"
 #include "testbed/name_responders.h"
+#include "testbed/require.h"
 #include "testbed/said.h"
 #include "testbed/scratch_folder.h"
 #include "tests/ui/save_dialog.h"
@@ -134,7 +135,7 @@ class HostDetailsLabTest : public QObject {
   private slots:
     void initTestCase() {
         if (auto why = lab::Lab::Available()) {
-            QSKIP(qPrintable(QStringLiteral("no lab network: ") + QString::fromStdString(*why)));
+            PELNOR_QSKIP(::pelnor::testing::NeedsLab, "no lab network: " + *why);
         }
         std::string error;
         lab_ = lab::Lab::Create({8}, &error);

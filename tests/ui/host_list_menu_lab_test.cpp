@@ -17,6 +17,7 @@
 #include "scan/scan.h"
 #include "testbed/fake_ports.h"
 #include "testbed/lab.h"
+#include "testbed/require.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
@@ -46,7 +47,7 @@ class HostListMenuLabTest : public QObject {
   private slots:
     void initTestCase() {
         if (auto why = lab::Lab::Available()) {
-            QSKIP(qPrintable(QStringLiteral("no lab network: ") + QString::fromStdString(*why)));
+            PELNOR_QSKIP(::pelnor::testing::NeedsLab, "no lab network: " + *why);
         }
         std::string error;
         lab_ = lab::Lab::Create({.answeringHosts = 2}, &error);

@@ -32,6 +32,7 @@
 #include "scan/scan_globals.h"
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
+#include "testbed/require.h"
 #include "testbed/scratch_folder.h"
 #include "tests/ui/own_mounts.h"
 #include "tests/ui/save_dialog.h"
@@ -251,10 +252,10 @@ class HostListMenuTest : public QObject {
         // On X11 Qt makes a context menu event of the Menu key before the key
         // itself, which then goes to the open menu.
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            QSKIP("needs an X server");
+            PELNOR_QSKIP_NOT_THIS_RUN("needs an X server");
         }
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-            QSKIP("xdotool is missing (package xdotool)");
+            PELNOR_QSKIP(::pelnor::testing::NeedsTools, "xdotool is missing (package xdotool)");
         }
         Sweep(false);
         List().setFocus();
@@ -324,7 +325,7 @@ class HostListMenuTest : public QObject {
         const QString where = scratch_ + "/" + folder;
         if (folder != "gone") {
             if (noMounts_) {
-                QSKIP(noMounts_->c_str());
+                PELNOR_QSKIP(::pelnor::testing::NeedsRoot, *noMounts_);
             }
             QVERIFY(QDir().mkpath(where));
             const std::string path = QFile::encodeName(where).toStdString();

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/text_codec.h"
+#include "testbed/require.h"
 #include "tests/ui/own_mounts.h"
 #include "ui/export/save_file.h"
 #include "ui/layout/host_list_menu.h"
@@ -182,7 +183,7 @@ TEST_F(SaveWholeTest, AFolderThatHasGone) {
 // full disk refuse even root.
 TEST_F(SaveWholeTest, AReadOnlyFolderAndAFullDiskLeaveNothing) {
     if (auto why = testing::EnterOwnMountNamespace()) {
-        GTEST_SKIP() << *why;
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsRoot, *why);
     }
     const std::string readOnly = folder_ + "/ro";
     const std::string full = folder_ + "/full";

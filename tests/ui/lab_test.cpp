@@ -14,6 +14,7 @@
 #include "scan/scan.h"
 #include "testbed/fake_ports.h"
 #include "testbed/lab.h"
+#include "testbed/require.h"
 #include "testbed/said.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/edit_box.h"
@@ -52,7 +53,7 @@ class LabTest : public QObject {
   private slots:
     void initTestCase() {
         if (auto why = lab::Lab::Available()) {
-            QSKIP(qPrintable(QStringLiteral("no lab network: ") + Q(*why)));
+            PELNOR_QSKIP(::pelnor::testing::NeedsLab, "no lab network: " + *why);
         }
         std::string error;
         lab_ = lab::Lab::Create({}, &error);

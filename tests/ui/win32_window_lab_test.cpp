@@ -27,6 +27,7 @@
 #include <tuple>
 
 #include "testbed/lab.h"
+#include "testbed/require.h"
 #include "testbed/wine_lab.h"
 
 namespace pelnor {
@@ -112,20 +113,21 @@ class VirtualScreen {
     std::string display_;
 };
 
-class WindowUnderWine : public testing::TestWithParam<const char*> {};
+class WindowUnderWine : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WindowUnderWine, DriverPasses) {
     if (auto why = lab::OwnHostsFileAvailable()) {
-        GTEST_SKIP() << *why;
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsRoot, *why);
     }
     for (const char* tool : {"Xvfb", "wine", "wineserver"}) {
         if (!OnPath(tool)) {
-            GTEST_SKIP() << tool << " is not installed";
+            PELNOR_GTEST_SKIP(::pelnor::testing::NeedsWine,
+                              std::string(tool) + " is not installed");
         }
     }
     if (!std::filesystem::exists(PELNOR_WINDOW_DRIVER) ||
         !std::filesystem::exists(PELNOR_WINDOWS_PROGRAM)) {
-        GTEST_SKIP() << "no Windows build: " PELNOR_WINDOW_DRIVER;
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsWine, "no Windows build: " PELNOR_WINDOW_DRIVER);
     }
     std::string error;
     const auto lab = Lab::Create({AnsweringHosts}, &error);
@@ -213,7 +215,7 @@ TEST_P(WindowUnderWine, DriverPasses) {
 // The pictures are for scripts/screenshots.sh only; a skipped test in the
 // driver's output would also make CTest report the group as skipped.
 INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
-                         testing::Values("Resources.*:Window.*", "Lab.*:-Lab.Shots"),
+                         ::testing::Values("Resources.*:Window.*", "Lab.*:-Lab.Shots"),
                          [](const auto& info) {
                              return std::string(info.param[0] == 'L' ? "Lab" : "Window");
                          });

@@ -4,11 +4,11 @@
 # events. Usage: with_accessibility_bus.sh COMMAND [ARGS...]
 set -euo pipefail
 
+. "$(dirname "$0")/../../testbed/skip.sh"
 launcher=/usr/libexec/at-spi-bus-launcher
 for tool in Xvfb dbus-run-session "$launcher"; do
   if ! command -v "$tool" >/dev/null; then
-    echo "SKIPPED: $tool is missing (packages xvfb, dbus, at-spi2-core)"
-    exit 77
+    skip x "$tool is missing (packages xvfb, dbus, at-spi2-core)"
   fi
 done
 

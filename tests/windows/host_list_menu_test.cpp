@@ -22,6 +22,7 @@
 #include "scan/scan.h"
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
+#include "testbed/require.h"
 #include "tests/windows/list_menu_visit.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
@@ -330,7 +331,7 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder) {
 TEST_F(HostListMenu, FailedSavesLeaveNoFileAndSayWhy) {
     const char* failing = std::getenv("PELNOR_FAILING_FOLDER");
     if (failing == nullptr) {
-        GTEST_SKIP() << "needs the folders of in_own_mounts.sh";
+        PELNOR_GTEST_NOT_THIS_RUN("needs the folders of in_own_mounts.sh");
     }
     std::wstring base = L"Z:" + std::wstring(failing, failing + std::strlen(failing));
     for (wchar_t& c : base) {

@@ -6,10 +6,10 @@
 # before and everything of the prefix after).
 # Usage: in_own_mounts.sh PREFIX COMMAND [ARGS...]
 set -euo pipefail
+. "$(dirname "$0")/../../testbed/skip.sh"
 
 if [ "$(id -u)" != 0 ] || ! unshare -m true 2>/dev/null; then
-  echo "SKIPPED: a mount namespace of its own needs root"
-  exit 77
+  skip root "a mount namespace of its own needs root"
 fi
 wine_server=$(cd "$(dirname "$0")/../../scripts" && pwd)/wine-server.sh
 prefix=$1

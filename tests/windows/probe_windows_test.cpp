@@ -10,6 +10,7 @@
 
 #include "probe/echo_probe.h"
 #include "probe/local_addresses.h"
+#include "testbed/require.h"
 #include "tests/windows/counting_sockets.h"
 
 namespace pelnor {
@@ -32,7 +33,7 @@ TEST(probe_windows, ProgramStartsSocketsBeforeMain) {
 
 TEST(probe_windows, FirstProbeStartsSocketsAndLoadsTheLibraryOnce) {
     if (IcmpDisabled()) {
-        GTEST_SKIP() << "icmp.dll is disabled in this run";
+        PELNOR_GTEST_NOT_THIS_RUN("icmp.dll is disabled in this run");
     }
     EXPECT_FALSE(IcmpLoaded());
     EXPECT_GE(EchoProbe("127.0.0.1", 2000), 0);
@@ -45,7 +46,7 @@ TEST(probe_windows, FirstProbeStartsSocketsAndLoadsTheLibraryOnce) {
 
 TEST(probe_windows, FailedStartIsTriedAgainOnTheNextCall) {
     if (IcmpDisabled()) {
-        GTEST_SKIP() << "icmp.dll is disabled in this run";
+        PELNOR_GTEST_NOT_THIS_RUN("icmp.dll is disabled in this run");
     }
     socketsCount.failingStarts = 2;
     EXPECT_EQ(EchoProbe("127.0.0.1", 2000), -1);
@@ -64,7 +65,7 @@ TEST(probe_windows, FailedStartIsTriedAgainOnTheNextCall) {
 // the load fails, and every call gives -1 without starting again.
 TEST(probe_windows, MissingLibraryGivesMinusOneOnEveryCall) {
     if (!IcmpDisabled()) {
-        GTEST_SKIP() << "needs icmp.dll disabled (WINEDLLOVERRIDES=icmp=d)";
+        PELNOR_GTEST_NOT_THIS_RUN("needs icmp.dll disabled (WINEDLLOVERRIDES=icmp=d)");
     }
     for (int call = 0; call < 3; ++call) {
         EXPECT_EQ(EchoProbe("127.0.0.1", 1000), -1);

@@ -3,6 +3,7 @@
 #include <string>
 #include <thread>
 
+#include "testbed/require.h"
 #include "tests/windows/driven_program.h"
 #include "tests/windows/echo_floor.h"
 
@@ -21,7 +22,7 @@ class Bench : public Window {
   protected:
     void SetUp() override {
         if (Env("PELNOR_BENCH_SWEEPS").empty()) {
-            GTEST_SKIP() << "PELNOR_BENCH_SWEEPS names no sweep";
+            PELNOR_GTEST_NOT_THIS_RUN("PELNOR_BENCH_SWEEPS names no sweep");
         }
         Window::SetUp();
     }

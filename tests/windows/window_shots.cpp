@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "testbed/require.h"
 #include "tests/windows/driven_program.h"
 
 namespace pelnor {
@@ -50,7 +51,7 @@ bool SaveScreen(const RECT& area, const std::string& path) {
 TEST_F(Lab, Shots) {
     const std::string folder = Env("PELNOR_SHOTS");
     if (folder.empty()) {
-        GTEST_SKIP() << "PELNOR_SHOTS names no folder";
+        PELNOR_GTEST_NOT_THIS_RUN("PELNOR_SHOTS names no folder");
     }
     RECT main;
     GetWindowRect(P().Main(), &main);

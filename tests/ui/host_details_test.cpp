@@ -203,8 +203,8 @@ TEST(DetailTexts, CopiesAndFilesCarryTheDetailsGuardedAgainstFormulas) {
     AddDetailColumns(rows, sweep.details);
     EXPECT_EQ(table::AllText(rows, "\n"),
               "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\n"
-              "10.0.0.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t=HYPERLINK(\"x\")\n"
-              "10.0.0.2\t-1\t\t\t+cmd\n10.0.0.3\t-1\t\t\t-1\n10.0.0.4\t-1\t\t\t@sum\n"
+              "10.0.0.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t'=HYPERLINK(\"x\")\n"
+              "10.0.0.2\t-1\t\t\t'+cmd\n10.0.0.3\t-1\t\t\t-1\n10.0.0.4\t-1\t\t\t'@sum\n"
               "10.0.0.5\t-1\t\t\ta=b");
     EXPECT_EQ(table::CsvText(rows),
               "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n"

@@ -132,18 +132,18 @@ TEST(HostListMenuTexts, InTheProgramsCodePageWithAccessKeysOfTheirOwn) {
         keys += layout::AccessKeyOf(item.text);
     }
     EXPECT_EQ(keys, "CAISDN");
-    for (const std::string_view text : {layout::HostListMenuName,  layout::SaveDialogTitle,
-                                        layout::CsvFilterName,     layout::NoRangeFileName,
-                                        layout::SavedTo,           layout::SavedRowsBefore,
-                                        layout::SavedRowsAfter,    layout::NotSavedTo,
-                                        layout::NotSavedBecause,   layout::HardLinkedFile,
-                                        layout::FolderNotWritable, layout::TipLabelSeparator,
-                                        layout::OwnMacNote,        layout::LocallyAdministered,
-                                        layout::OnButSilent,       layout::SilentHostsBefore,
-                                        layout::SilentHostsMiddle, layout::SilentHostsAfter,
-                                        layout::LookingUpNames,    layout::NamesFoundBefore,
-                                        layout::NamesFoundAfter}) {
+    for (const std::string_view text :
+         {layout::HostListMenuName, layout::SaveDialogTitle, layout::CsvFilterName,
+          layout::NoRangeFileName, layout::SavedTo, layout::SavedRowsBefore, layout::SavedRowsAfter,
+          layout::NotSavedTo, layout::NotSavedBecause, layout::TipLabelSeparator,
+          layout::OwnMacNote, layout::LocallyAdministered, layout::OnButSilent,
+          layout::SilentHostsBefore, layout::SilentHostsMiddle, layout::SilentHostsAfter,
+          layout::LookingUpNames, layout::NamesFoundBefore, layout::NamesFoundAfter}) {
         EXPECT_TRUE(InCodePage936(text)) << text;
+    }
+    // Why a file was not replaced.
+    for (const std::string_view reason : {layout::HardLinkedFile, layout::FolderNotWritable}) {
+        EXPECT_TRUE(InCodePage936(reason)) << reason;
     }
     for (const std::string_view header : layout::DetailHeaders) {
         EXPECT_TRUE(InCodePage936(header)) << header;

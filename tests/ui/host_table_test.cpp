@@ -269,11 +269,14 @@ TEST_F(SaveWholeTest, ReplacingKeepsWhatTheFileWas) {
         mode_t mode;
         bool otherOwner;
         bool attributes;
+        // The folder gives new files an ACL that the replaced file has not.
+        bool folderAcl = false;
     };
     const Case cases[] = {
         {"0600", 0600, false, false},
         {"0640 of another owner", 0640, true, false},
         {"an ACL and a user's attribute", 0640, false, true},
+        {"no ACL in a folder that gives one", 0640, false, false, true},
     };
     const std::string acl = NobodyMayReadAcl();
     for (const Case& c : cases) {
@@ -295,6 +298,11 @@ TEST_F(SaveWholeTest, ReplacingKeepsWhatTheFileWas) {
                 continue;
             }
         }
+        if (c.folderAcl &&
+            setxattr(folder_.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+            std::cerr << "no ACLs here: " << std::strerror(errno) << "\n";
+            continue;
+        }
         const struct stat was = StatOf(target);
         const auto aclWas = Attribute(target, "system.posix_acl_access");
         const SaveOutcome outcome = SaveWhole(target, "new");
@@ -312,6 +320,7 @@ TEST_F(SaveWholeTest, ReplacingKeepsWhatTheFileWas) {
         EXPECT_EQ(Contents(target), "new");
         EXPECT_EQ(testing::NamesIn(folder_), std::vector<std::string>{"hosts.csv"});
         std::filesystem::remove(target);
+        removexattr(folder_.c_str(), "system.posix_acl_default");
     }
 }
 

@@ -84,19 +84,25 @@ std::vector<char> ReadAttribute(Read read) {
     }
 }
 
+// A file system without extended attributes has no ACL to keep either.
+bool NoAttributesHere(int error) {
+    return error == ENOTSUP || error == ENOSYS;
+}
+
 bool IsAcl(const char* name) {
     return std::strncmp(name, "system.", 7) == 0 && std::strstr(name, "acl") != nullptr;
 }
 
 // The extended attributes of the replaced file, its ACL among them. Losing an
 // ACL could open the file to someone it was closed to, so that fails the
-// save; a label the saver may not set (security.*) is left as the system gave it.
+// save; any other attribute the saver may not read or set (a security label,
+// say) is left out.
 bool CopyAttributes(const char* from, int to) {
     errno = 0;
     const std::vector<char> names = ReadAttribute(
         [&](char* buffer, std::size_t size) { return listxattr(from, buffer, size); });
     if (names.empty()) {
-        return errno == 0 || errno == ENOTSUP;
+        return errno == 0 || NoAttributesHere(errno);
     }
     for (const char* name = names.data(); name < names.data() + names.size();
          name += std::strlen(name) + 1) {
@@ -120,7 +126,8 @@ bool KeepWhatItWas(const char* replaced, int to, const struct stat& was) {
         static_cast<void>(fchown(to, static_cast<uid_t>(-1), was.st_gid));
     }
     // An ACL the folder passes on is not the replaced file's.
-    if (fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP) {
+    if (fremovexattr(to, "system.posix_acl_access") != 0 && errno != ENODATA &&
+        !NoAttributesHere(errno)) {
         return false;
     }
     return fchmod(to, was.st_mode & 07777) == 0 && CopyAttributes(replaced, to);

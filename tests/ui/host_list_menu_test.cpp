@@ -317,13 +317,26 @@ class HostListMenuTest : public QObject {
         QTest::newRow("read-only") << "ro" << QString::fromLocal8Bit(std::strerror(EROFS));
         QTest::newRow("full") << "full" << QString::fromLocal8Bit(std::strerror(ENOSPC));
         QTest::newRow("gone") << "gone" << QString::fromLocal8Bit(std::strerror(ENOENT));
+        QTest::newRow("hard-linked")
+            << "linked"
+            << QString::fromUtf8(layout::HardLinkedFile.data(),
+                                 static_cast<int>(layout::HardLinkedFile.size()));
     }
 
     void failedSavesLeaveNoFile() {
         QFETCH(QString, folder);
         QFETCH(QString, reason);
         const QString where = scratch_ + "/" + folder;
-        if (folder != "gone") {
+        if (folder == "linked") {
+            QVERIFY(QDir().mkpath(where));
+            QFile file(where + "/hosts.csv");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+            file.close();
+            QCOMPARE(link(QFile::encodeName(file.fileName()).constData(),
+                          QFile::encodeName(where + "/other.csv").constData()),
+                     0);
+        } else if (folder != "gone") {
             if (noMounts_) {
                 PELNOR_QSKIP(::pelnor::testing::NeedsRoot, *noMounts_);
             }
@@ -336,6 +349,9 @@ class HostListMenuTest : public QObject {
         SaveAs(where + "/hosts.csv");
         QCOMPARE(Status(), "未能保存到 hosts.csv：" + reason);
         QCOMPARE(QDir(where).entryList(QDir::Files), before);
+        if (folder == "linked") {
+            QCOMPARE(FileBytes(where + "/hosts.csv"), QByteArray("old"));
+        }
     }
 
     void menuAndItemsAreNamed() {

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/text_codec.h"
+#include "core/text_codec_windows.h"
 #include "scan/scan.h"
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
@@ -355,6 +357,48 @@ TEST_F(HostListMenu, FailedSavesLeaveNoFileAndSayWhy) {
         EXPECT_GT(status.size(), expected.size()) << "a reason";
         EXPECT_EQ(FilesIn(base + folder), before);
     }
+}
+
+// The question before a file is saved over, answered yes.
+void CALLBACK AnswerYes(HWND, UINT, UINT_PTR timer, DWORD) {
+    for (HWND box = nullptr;
+         (box = FindWindowExW(nullptr, box, MAKEINTATOM(32770), L"另存为")) != nullptr;) {
+        const HWND yes = GetDlgItem(box, IDYES);
+        if (yes != nullptr && IsWindowVisible(box)) {
+            KillTimer(nullptr, timer);
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(yes));
+            return;
+        }
+    }
+}
+
+// Saving over a hard-linked file would cut it from its other names: it keeps
+// its bytes, and the status line says why.
+TEST_F(HostListMenu, AHardLinkedFileIsNotSavedOver) {
+    Sweep(false);
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring name = L"pelnor-linked-" + std::to_wstring(GetCurrentProcessId());
+    DialogVisit how;
+    how.path = std::wstring(folder) + name + L".csv";
+    const std::wstring other = std::wstring(folder) + name + L"-other.csv";
+    std::ofstream(std::filesystem::path(how.path), std::ios::binary) << "old";
+    ASSERT_NE(CreateHardLinkW(other.c_str(), how.path.c_str(), nullptr), 0) << GetLastError();
+    dialogVisit = &how;
+    const UINT_PTR visit = SetTimer(nullptr, 0, 20, VisitDialog);
+    const UINT_PTR answer = SetTimer(nullptr, 0, 20, AnswerYes);
+    Choose(L's');
+    KillTimer(nullptr, visit);
+    KillTimer(nullptr, answer);
+    dialogVisit = nullptr;
+    ASSERT_TRUE(how.opened);
+    EXPECT_EQ(WindowText(Of("在线主机数")),
+              L"未能保存到 " + name + L".csv：" + Utf8ToWide(layout::HardLinkedFile));
+    EXPECT_EQ(FileBytes(how.path), "old");
+    EXPECT_EQ(FileBytes(other), "old");
+    DeleteFileW(other.c_str());
+    DeleteFileW(how.path.c_str());
 }
 
 }  // namespace

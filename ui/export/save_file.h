@@ -15,7 +15,11 @@ struct SaveOutcome {
 };
 
 // On failure nothing is left beside the target, and an existing target is
-// unchanged.
+// unchanged. The new file keeps the replaced one's permission bits, owner
+// (where the saver may give it), ACL and other attributes; on Linux, through
+// a symbolic link the file it names is saved. A file with other hard links,
+// or one in a folder that takes no new file, is not replaced: a rename would
+// cut its links, and writing in place could leave it half written.
 SaveOutcome SaveWhole(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace pelnor::table

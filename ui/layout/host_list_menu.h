@@ -78,6 +78,13 @@ inline constexpr std::string_view SavedRowsBefore = "，共 ";
 inline constexpr std::string_view SavedRowsAfter = " 行。";
 inline constexpr std::string_view NotSavedTo = "未能保存到 ";
 inline constexpr std::string_view NotSavedBecause = "：";
+// Reasons of the program's own, where a new file cannot take the old one's
+// place as the same file: a rename would cut its other hard links, or its
+// folder cannot take the new file beside it.
+inline constexpr std::string_view HardLinkedFile =
+    "该文件另有硬链接，替换会断开它们；原文件未改动。";
+inline constexpr std::string_view FolderNotWritable =
+    "所在文件夹不可写，无法安全替换该文件；原文件未改动。";
 
 // The status line when a lookup of names starts and when it has ended, so
 // that a screen reader hears both: "正在查询主机名……" and

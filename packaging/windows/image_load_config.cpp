@@ -110,8 +110,8 @@ void Patch(Image& image) {
     const std::size_t table = optional + image.U16(header + 16);
     for (std::uint32_t i = 0; i < sectionCount; ++i) {
         const std::size_t at = table + 40 * i;
-        sections.push_back({image.U32(at + 12), image.U32(at + 8), image.U32(at + 20),
-                            image.U32(at + 16)});
+        sections.push_back(
+            {image.U32(at + 12), image.U32(at + 8), image.U32(at + 20), image.U32(at + 16)});
     }
     if (symbols == 0) {
         throw Failure{"the image has no symbol table (stripped?)"};
@@ -120,7 +120,8 @@ void Patch(Image& image) {
     const std::size_t strings = symbols + 18 * std::size_t{symbolCount};
     std::uint32_t address = 0;
     // Records of 18 bytes, each followed by its auxiliary records.
-    for (std::uint32_t i = 0; i < symbolCount; i += 1 + image.U8(symbols + 18 * std::size_t{i} + 17)) {
+    for (std::uint32_t i = 0; i < symbolCount;
+         i += 1 + image.U8(symbols + 18 * std::size_t{i} + 17)) {
         const std::size_t at = symbols + 18 * std::size_t{i};
         const std::string name = image.U32(at) == 0
                                      ? image.Text(strings + image.U32(at + 4), sizeof SymbolName)
@@ -136,7 +137,8 @@ void Patch(Image& image) {
     }
     std::size_t fileOffset = 0;
     for (const Section& section : sections) {
-        if (address >= section.address && address - section.address + LoadConfigSize <= section.size &&
+        if (address >= section.address &&
+            address - section.address + LoadConfigSize <= section.size &&
             address - section.address + LoadConfigSize <= section.fileSize) {
             fileOffset = section.fileOffset + (address - section.address);
         }

@@ -65,8 +65,8 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
 // The image's load configuration, which the build points the image's
 // directory at (packaging/windows/image_load_config.cpp): DependentLoadFlags,
 // which mingw-w64 10 calls Reserved1, makes Windows 10 1607 and later resolve
-// the image's imports from the system folder only, the DLLs that they import
-// included. Older Windows and wine ignore it.
+// the image's imports from the system folder only, should one ever name a
+// DLL that is not a KnownDLL. Older Windows and wine ignore it.
 static_assert(sizeof(IMAGE_LOAD_CONFIG_DIRECTORY64) == 112 &&
                   offsetof(IMAGE_LOAD_CONFIG_DIRECTORY64, Reserved1) == 78,
               "the load configuration's layout that image_load_config checks");

@@ -2,11 +2,12 @@
 # The zip's pelnor.exe as Windows' loader reads it. Its import table, which
 # the loader resolves before the program's first instruction and so before the
 # program restricts the search to the system folder, names KnownDLLs only;
-# comctl32 (the side-by-side assembly, no KnownDLL) and comdlg32 (which
-# imports winspool.drv, none either) are delay-imported. Its load
-# configuration carries DependentLoadFlags LOAD_LIBRARY_SEARCH_SYSTEM32, which
-# Windows 10 1607 and later apply to the image's imports and to theirs; wine 8
-# ignores the field, so only the image shows it.
+# comctl32 (the side-by-side assembly, no KnownDLL) and comdlg32 (the save
+# dialog's alone; wine's imports winspool.drv at load time) are
+# delay-imported. Its load configuration carries DependentLoadFlags
+# LOAD_LIBRARY_SEARCH_SYSTEM32, which Windows 10 1607 and later apply when
+# they resolve the image's imports; wine 8 ignores the field, so only the
+# image shows it.
 # Usage: windows_image.sh WINDOWS_BUILD_DIR VERSION
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/known_dlls.sh"

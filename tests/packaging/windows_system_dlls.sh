@@ -12,15 +12,15 @@
 # uxtheme at its start by the default order; Windows' does not): a program
 # that loads nothing itself, among the same stand-ins, shows it.
 #
-# Stand-ins are also planted for the DLLs that the program's load-time
-# imports brought in before it delay-imported comctl32 and comdlg32: comdlg32
-# itself, winspool.drv (imported by comdlg32), uxtheme and version. Of these,
-# comctl32, comdlg32 and winspool.drv must leave no marker even under wine:
-# nothing loads them before the program restricts the search to the system
-# folder. uxtheme and version still run under wine, beside any program:
-# wine's user32 loads uxtheme by name at its start and imports version.dll
-# (Windows' user32 does neither), before the first instruction, where no
-# program can restrict the search and wine 8 ignores the image's
+# Stand-ins are also planted for comdlg32, winspool.drv (which wine's comdlg32
+# imports), uxtheme and version, which ran inside the program or kept it from
+# starting before it delay-imported comctl32 and comdlg32, whether or not this
+# run loads them. comctl32, comdlg32 and winspool.drv must leave no marker
+# even under wine: nothing loads them before the program restricts the search
+# to the system folder. uxtheme and version still run under wine, beside any
+# program: wine's user32 loads uxtheme by name at its start and imports
+# version.dll (Windows' user32 does neither), before the first instruction,
+# where no program can restrict the search and wine 8 ignores the image's
 # DependentLoadFlags. That Windows 10 1607 and later honour those flags, and
 # that Windows' KnownDLLs bring in no DLL from the program's folder, only
 # Windows shows; windows_image.sh checks the image that it would read.

@@ -45,8 +45,8 @@ source "$(dirname "$0")/known_dlls.sh"
 known=$known_dlls
 
 # Starts pelnor.exe in folder $1 with the load trace in $scratch/loads.log,
-# pings the lab host from its window and closes it. The lab host must count
-# the echo.
+# pings the lab host from its window, sweeps it and opens and cancels the
+# save dialog, and closes the window. The lab host must count the echo.
 ping_from() {
     local folder=$1 before answer
     before=$(lab_host_echoes)
@@ -55,6 +55,8 @@ ping_from() {
     answer=$(probe ping pelnor.exe 10.77.0.1) || fail "$folder: the Ping got no answer: $answer"
     grep -q 4242 <<<"$answer" && fail "$folder: a stand-in icmp.dll answered: $answer"
     [ "$(lab_host_echoes)" -gt "$before" ] || fail "$folder: no echo request reached the lab host"
+    # The save dialog loads the delay-imported comdlg32, and what it imports.
+    answer=$(probe save pelnor.exe 10.77.0.1) || fail "$folder: no save dialog opened: $answer"
     probe close pelnor.exe 20 >/dev/null || fail "$folder: pelnor.exe did not end when closed"
     wait "$started" || true
 }
@@ -104,7 +106,7 @@ while read -r file; do
         echo "loaded: $file (KnownDLL)"
     elif [[ ${file,,} == 'c:\windows\winsxs\'* ]]; then
         echo "loaded: $file (side-by-side assembly)"
-    elif [[ $name == *.drv ]]; then
+    elif [[ $name == wine*.drv ]]; then
         echo "loaded: $file (wine's display driver)"
     elif [[ $at_load == *" $name "* ]]; then
         echo "loaded: $file (imported by a KnownDLL)"

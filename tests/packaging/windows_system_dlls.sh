@@ -116,8 +116,8 @@ while read -r file; do
     fi
 done <<<"$files"
 grep -qx icmp.dll < <(printf '%s\n' "${planted[@]}") || fail "icmp.dll is not among the loaded DLLs"
-# Loaded at load time before the delay imports: planted whether or not this
-# run loaded them.
+# What ran inside the program or kept it from starting before the delay
+# imports: planted whether or not this run loaded it.
 delayed=(comctl32.dll comdlg32.dll winspool.drv)
 for name in "${delayed[@]}" uxtheme.dll version.dll; do
     grep -qx "$name" < <(printf '%s\n' "${planted[@]}") || planted+=("$name")

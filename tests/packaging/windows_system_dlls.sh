@@ -11,6 +11,19 @@
 # beside any program before its first instruction (wine's user32 loads
 # uxtheme at its start by the default order; Windows' does not): a program
 # that loads nothing itself, among the same stand-ins, shows it.
+#
+# Stand-ins are also planted for comdlg32, winspool.drv (which wine's comdlg32
+# imports), uxtheme and version, which ran inside the program or kept it from
+# starting before it delay-imported comctl32 and comdlg32, whether or not this
+# run loads them. comctl32, comdlg32 and winspool.drv must leave no marker
+# even under wine: nothing loads them before the program restricts the search
+# to the system folder. uxtheme and version still run under wine, beside any
+# program: wine's user32 loads uxtheme by name at its start and imports
+# version.dll (Windows' user32 does neither), before the first instruction,
+# where no program can restrict the search and wine 8 ignores the image's
+# DependentLoadFlags. That Windows 10 1607 and later honour those flags, and
+# that Windows' KnownDLLs bring in no DLL from the program's folder, only
+# Windows shows; windows_image.sh checks the image that it would read.
 # Usage: windows_system_dlls.sh WINDOWS_BUILD_DIR VERSION
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/wine_session.sh"
@@ -28,13 +41,12 @@ need_tool $objdump binutils-mingw-w64-x86-64
 wine_session "$@"
 add_lab_host
 
-# Windows 10 and 11's KnownDLLs, and ntdll and kernelbase, which every process
-# has before its first instruction.
-known='^(advapi32|clbcatq|combase|comdlg32|coml2|difxapi|gdi32|gdiplus|imagehlp|imm32|kernel32|msctf|msvcrt|normaliz|nsi|ole32|oleaut32|psapi|rpcrt4|sechost|setupapi|shcore|shell32|shlwapi|user32|wldap32|ws2_32|ntdll|kernelbase)\.dll$'
+source "$(dirname "$0")/known_dlls.sh"
+known=$known_dlls
 
 # Starts pelnor.exe in folder $1 with the load trace in $scratch/loads.log,
-# pings the lab host from its window and closes it. The lab host must count
-# the echo.
+# pings the lab host from its window, sweeps it and opens and cancels the
+# save dialog, and closes the window. The lab host must count the echo.
 ping_from() {
     local folder=$1 before answer
     before=$(lab_host_echoes)
@@ -43,6 +55,8 @@ ping_from() {
     answer=$(probe ping pelnor.exe 10.77.0.1) || fail "$folder: the Ping got no answer: $answer"
     grep -q 4242 <<<"$answer" && fail "$folder: a stand-in icmp.dll answered: $answer"
     [ "$(lab_host_echoes)" -gt "$before" ] || fail "$folder: no echo request reached the lab host"
+    # The save dialog loads the delay-imported comdlg32, and what it imports.
+    answer=$(probe save pelnor.exe 10.77.0.1) || fail "$folder: no save dialog opened: $answer"
     probe close pelnor.exe 20 >/dev/null || fail "$folder: pelnor.exe did not end when closed"
     wait "$started" || true
 }
@@ -92,7 +106,7 @@ while read -r file; do
         echo "loaded: $file (KnownDLL)"
     elif [[ ${file,,} == 'c:\windows\winsxs\'* ]]; then
         echo "loaded: $file (side-by-side assembly)"
-    elif [[ $name == *.drv ]]; then
+    elif [[ $name == wine*.drv ]]; then
         echo "loaded: $file (wine's display driver)"
     elif [[ $at_load == *" $name "* ]]; then
         echo "loaded: $file (imported by a KnownDLL)"
@@ -102,12 +116,19 @@ while read -r file; do
     fi
 done <<<"$files"
 grep -qx icmp.dll < <(printf '%s\n' "${planted[@]}") || fail "icmp.dll is not among the loaded DLLs"
+# What ran inside the program or kept it from starting before the delay
+# imports: planted whether or not this run loaded it.
+delayed=(comctl32.dll comdlg32.dll winspool.drv)
+for name in "${delayed[@]}" uxtheme.dll version.dll; do
+    grep -qx "$name" < <(printf '%s\n' "${planted[@]}") || planted+=("$name")
+done
 
 wine "$(windows_path "$installer")" /S >/dev/null 2>&1 || fail "the installer failed"
 installed=$profile/AppData/Local/Programs/Pelnor
 [ -e "$installed/pelnor.exe" ] || fail "no installed pelnor.exe in $installed"
 
-overrides="$WINEDLLOVERRIDES;$(IFS=,; echo "${planted[*]%.*}")=n,b"
+# Wine names a DLL without ".dll" but winspool.drv in full.
+overrides="$WINEDLLOVERRIDES;$(IFS=,; echo "${planted[*]%.dll}")=n,b"
 plant() {
     for name in "${planted[@]}"; do
         cp "$standin" "$1/$name"
@@ -129,6 +150,9 @@ for folder in "$zipped" "$installed"; do
     WINEDLLOVERRIDES=$overrides ping_from "$folder"
     markers=$(markers_in "$folder" | grep -Evi "^$by_wine$" || true)
     [ -z "$markers" ] || fail "$folder: stand-ins were loaded: $(echo $markers)"
+    for name in "${delayed[@]}"; do
+        [ -e "$folder/$name.loaded" ] && fail "$folder: the stand-in $name was loaded"
+    done
     windows="C:$(sed 's|/|\\|g' <<<"${folder#"$drive_c"}")\\"
     beside=$(loaded_files | grep -iF "$windows" | grep -iv '\\pelnor\.exe$' |
         grep -Evi "\\\\$by_wine$" || true)

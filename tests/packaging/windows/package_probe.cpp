@@ -5,6 +5,10 @@
 //   ping NAME HOST        pings HOST once from that window of pelnor.exe and
 //                         prints the status line when the series has ended;
 //                         0 when it reports an answer
+//   save NAME HOST        sweeps HOST alone from that window of pelnor.exe,
+//                         opens 另存为 from the host list's menu as the
+//                         keyboard would and cancels the save dialog; 0 when
+//                         the dialog opened
 //   version FILE          prints the version resource's strings
 //   icons FILE            prints the number of icons in FILE
 //   shortcut FILE.lnk     prints the shortcut's target, arguments, working
@@ -13,6 +17,7 @@
 // thing asked for was there.
 #include <windows.h>
 // These need windows.h first.
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -155,6 +160,84 @@ int PingFrom(const wchar_t* programName, const wchar_t* host) {
     return text.rfind(pelnor::Utf8ToWide(pelnor::texts::DoneBefore), 0) == 0 ? 0 : 1;
 }
 
+// The first visible top-level window of class CLASS in process PROCESS,
+// waited for up to five seconds.
+HWND WaitForClass(DWORD process, const wchar_t* windowClass) {
+    struct Wanted {
+        DWORD process;
+        const wchar_t* windowClass;
+        HWND found = nullptr;
+    } wanted{process, windowClass};
+    const auto visit = [](HWND window, LPARAM parameter) -> BOOL {
+        auto& wanted = *reinterpret_cast<Wanted*>(parameter);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = L"";
+        GetClassNameW(window, name, 64);
+        if (owner != wanted.process || !IsWindowVisible(window) ||
+            _wcsicmp(name, wanted.windowClass) != 0) {
+            return TRUE;
+        }
+        wanted.found = window;
+        return FALSE;
+    };
+    for (int tries = 0; tries < 50 && wanted.found == nullptr; ++tries) {
+        EnumWindows(visit, reinterpret_cast<LPARAM>(&wanted));
+        if (wanted.found == nullptr) {
+            Sleep(100);
+        }
+    }
+    return wanted.found;
+}
+
+int OpenSaveDialog(const wchar_t* programName, const wchar_t* host) {
+    const Search search = WaitForWindow(programName, L"60");
+    const auto control = [&](pelnor::Control name) {
+        return pelnor::win32::DescribedControl(search.window, pelnor::layout::MainWindow,
+                                               pelnor::NameOf(name));
+    };
+    const HWND list = control(pelnor::Control::列表);
+    const HWND start = control(pelnor::Control::搜索);
+    if (search.window == nullptr || list == nullptr || start == nullptr) {
+        Print(L"dialog", L"(no list)");
+        return 1;
+    }
+    // 另存为 needs the rows of a sweep.
+    unsigned parts[4] = {};
+    swscanf(host, L"%u.%u.%u.%u", &parts[0], &parts[1], &parts[2], &parts[3]);
+    const LPARAM address = MAKEIPADDRESS(parts[0], parts[1], parts[2], parts[3]);
+    for (const pelnor::Control box : {pelnor::Control::起始地址, pelnor::Control::终止地址}) {
+        SendMessageTimeoutW(control(box), IPM_SETADDRESS, 0, address, SMTO_NORMAL, 10000, nullptr);
+    }
+    PostMessageW(start, BM_CLICK, 0, 0);
+    for (int tries = 0; tries < 300; ++tries) {
+        Sleep(100);
+        DWORD_PTR rows = 0;
+        SendMessageTimeoutW(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 10000, &rows);
+        if (rows > 0 && IsWindowEnabled(start)) {
+            break;
+        }
+    }
+    // The menu as the Menu key opens it; its loop takes the access key from
+    // the thread's queue.
+    PostMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), -1);
+    if (WaitForClass(search.processId, L"#32768") == nullptr) {
+        Print(L"dialog", L"(no menu)");
+        return 1;
+    }
+    PostMessageW(list, WM_CHAR, L's', 0);
+    const HWND dialog = WaitForClass(search.processId, L"#32770");
+    if (dialog == nullptr) {
+        Print(L"dialog", L"(none)");
+        return 1;
+    }
+    wchar_t title[256] = L"";
+    GetWindowTextW(dialog, title, 256);
+    Print(L"dialog", title);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return 0;
+}
+
 int ShowVersion(const wchar_t* file) {
     const DWORD size = GetFileVersionInfoSizeW(file, nullptr);
     std::string data(size, '\0');
@@ -251,6 +334,9 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && order == L"ping") {
         return PingFrom(argv[2], argv[3]);
     }
+    if (argc == 4 && order == L"save") {
+        return OpenSaveDialog(argv[2], argv[3]);
+    }
     if (argc == 3 && order == L"version") {
         return ShowVersion(argv[2]);
     }
@@ -261,6 +347,7 @@ int wmain(int argc, wchar_t** argv) {
         return ShowShortcut(argv[2]);
     }
     Print(L"usage",
-          L"window|close NAME SECONDS, ping NAME HOST, version|icons FILE, shortcut FILE.lnk");
+          L"window|close NAME SECONDS, ping NAME HOST, save NAME HOST, version|icons FILE, "
+          L"shortcut FILE.lnk");
     return 2;
 }

@@ -1,7 +1,10 @@
 // A fixture of the package tests: a DLL planted beside pelnor.exe under the
 // name of a DLL that the program loads. Loaded, it leaves a marker file
 // beside itself (its own path with ".loaded" added); as icmp.dll it would
-// also answer every echo in 4242 ms, which the status line would show.
+// also answer every echo in 4242 ms, which the status line would show. As
+// version.dll it has the three functions that wine's user32 imports from
+// there (Windows' does not), each failing, so that under wine a program
+// among the stand-ins starts and the marker tells that it was loaded.
 #include <windows.h>
 
 namespace {
@@ -45,5 +48,19 @@ __declspec(dllexport) DWORD WINAPI
 
 __declspec(dllexport) BOOL WINAPI IcmpCloseHandle(HANDLE) {
     return TRUE;
+}
+
+__declspec(dllexport) DWORD WINAPI GetFileVersionInfoSizeW(LPCWSTR, LPDWORD) {
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return 0;
+}
+
+__declspec(dllexport) BOOL WINAPI GetFileVersionInfoW(LPCWSTR, DWORD, DWORD, LPVOID) {
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return FALSE;
+}
+
+__declspec(dllexport) BOOL WINAPI VerQueryValueW(LPCVOID, LPCWSTR, LPVOID*, PUINT) {
+    return FALSE;
 }
 }

@@ -50,8 +50,7 @@ void HostDetailsView::EndSweep() {
     const HWND answeringOnly = window_.Control(NameOf(Control::显示在线主机));
     const std::string silent = details::SilentHostsNote(details_.OnButSilentCount());
     if (SendMessageW(answeringOnly, BM_GETCHECK, 0, 0) == BST_CHECKED && !silent.empty()) {
-        const HWND status = window_.Control(NameOf(Control::在线主机数));
-        note_.Set(WindowText(status) + L"\n" + Utf8ToWide(silent));
+        note_.SetNote(Utf8ToWide(silent));
     }
 }
 
@@ -62,7 +61,12 @@ void HostDetailsView::RowAppended(std::int32_t row) {
 }
 
 void HostDetailsView::StatusChanged() {
-    note_.Set({});
+    note_.CaptionChanged();
+}
+
+void HostDetailsView::WriteStatus(const std::wstring& caption) {
+    AnnounceStatus(window_.Control(NameOf(Control::在线主机数)), caption);
+    StatusChanged();
 }
 
 bool HostDetailsView::ColumnsShown() const {
@@ -103,10 +107,23 @@ void HostDetailsView::LookUpNames() {
     }
     const HWND window = window_.window;
     names_.Start(std::move(addresses), [window] { PostMessageW(window, NamesCameMessage, 0, 0); });
+    if (names_.Running()) {
+        namesFound_ = 0;
+        WriteStatus(Utf8ToWide(layout::LookingUpNames));
+    }
 }
 
 void HostDetailsView::NamesCame() {
+    const bool running = names_.Running();
     const std::vector<std::uint32_t> found = names_.Collect();
+    for (const std::uint32_t address : found) {
+        const details::HostDetails* host = details_.Find(address);
+        namesFound_ += host != nullptr && !host->name.empty() ? 1 : 0;
+    }
+    // The end once, by the wake that delivered the last name.
+    if (running && !names_.Running()) {
+        WriteStatus(Utf8ToWide(details::NamesFoundStatus(namesFound_)));
+    }
     if (found.empty() || !ColumnsShown()) {
         return;
     }

@@ -40,6 +40,9 @@ class HostDetailsView {
     void RowAppended(std::int32_t row);
     // The status line's caption changed: a note on the old one goes.
     void StatusChanged();
+    // A caption of the status line outside a sweep or a ping series (the
+    // lookup's, a save's), which accessibility tools are told of.
+    void WriteStatus(const std::wstring& caption);
 
     bool ColumnsShown() const;
     void ToggleColumns();
@@ -65,6 +68,7 @@ class HostDetailsView {
     details::DetailedEchoPort echo_;
     details::NameLookups names_;
     StatusNote note_;
+    std::size_t namesFound_ = 0;
 };
 
 }  // namespace pelnor::win32

@@ -115,17 +115,18 @@ void DrawEtchedLabel(const DRAWITEMSTRUCT& item) {
     SelectObject(item.hDC, old);
 }
 
-// The help picture on a white square of its size, over a black button; the
-// same in every state.
+// The help picture on a white square, over a black button; the same in every
+// state. It covers the button at every dpi: where no drawn size matches the
+// button's, the nearest one is stretched to it, so that no black shows.
 void DrawPictureButton(const DRAWITEMSTRUCT& item) {
     FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     if (state.helpIcon == nullptr) {
         return;
     }
-    const SIZE size = PictureSize(state.helpIcon);
-    const RECT square{0, 0, size.cx, size.cy};
+    const RECT& square = item.rcItem;
     FillRect(item.hDC, &square, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DrawIconEx(item.hDC, 0, 0, state.helpIcon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
+    DrawIconEx(item.hDC, square.left, square.top, state.helpIcon, square.right - square.left,
+               square.bottom - square.top, 0, nullptr, DI_NORMAL);
 }
 
 // The focus when the window is left: at the deactivation while a control (or

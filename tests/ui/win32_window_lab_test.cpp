@@ -25,8 +25,11 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
+#include "testbed/hostile_names.h"
 #include "testbed/lab.h"
+#include "testbed/name_responders.h"
 #include "testbed/wine_lab.h"
 
 namespace pelnor {
@@ -35,7 +38,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using lab::Lab;
 
-constexpr int AnsweringHosts = 8;
+constexpr int AnsweringHosts = 16;
+// The lab hosts from here on answer mDNS with the hostile names' table, one
+// name each, in its order; below them the hosts file names .2 and .3.
+constexpr int FirstHostileHost = 4;
+static_assert(FirstHostileHost + std::size(testing::HostileNames) - 1 <= AnsweringHosts);
 // As the details columns show them.
 constexpr const char* RouterMac = "00:00:0C:12:34:56";
 constexpr const char* OwnMac = "02:76:00:00:00:02";
@@ -112,7 +119,7 @@ class VirtualScreen {
     std::string display_;
 };
 
-class WindowUnderWine : public testing::TestWithParam<const char*> {};
+class WindowUnderWine : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(WindowUnderWine, DriverPasses) {
     if (auto why = lab::OwnHostsFileAvailable()) {
@@ -138,6 +145,14 @@ TEST_P(WindowUnderWine, DriverPasses) {
                                                std::string("link set ") + link + " address " + mac +
                                                    "\nneigh flush dev " + link + "\n");
         ASSERT_EQ(set.exitCode, 0) << set.output;
+    }
+    std::vector<std::unique_ptr<lab::NameResponder>> responders;
+    for (std::size_t i = 0; i < std::size(testing::HostileNames); ++i) {
+        const std::string host = lab::HostAddress(FirstHostileHost + static_cast<int>(i));
+        responders.push_back(lab::NameResponder::Start(
+            *lab, lab::Ns::Hosts,
+            {lab::NameService::Mdns, host, {{host, testing::HostileNames[i].sent}}}, &error));
+        ASSERT_NE(responders.back(), nullptr) << error;
     }
     const VirtualScreen screen;
     ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
@@ -165,6 +180,7 @@ TEST_P(WindowUnderWine, DriverPasses) {
         setenv("PELNOR_PROGRAM", lab::WindowsPath(PELNOR_WINDOWS_PROGRAM).c_str(), 1);
         setenv("PELNOR_LAB_NETWORK", network.c_str(), 1);
         setenv("PELNOR_LAB_ANSWERING", std::to_string(AnsweringHosts).c_str(), 1);
+        setenv("PELNOR_LAB_HOSTILE", std::to_string(FirstHostileHost).c_str(), 1);
         setenv("PELNOR_LAB_ROUTER", (std::string(lab::RouterAddress) + " " + RouterMac).c_str(), 1);
         setenv("PELNOR_LAB_OWN", (std::string(lab::ScanAddress) + " " + OwnMac).c_str(), 1);
         // scripts/screenshots.sh asks for the driver's pictures instead.
@@ -213,7 +229,7 @@ TEST_P(WindowUnderWine, DriverPasses) {
 // The pictures are for scripts/screenshots.sh only; a skipped test in the
 // driver's output would also make CTest report the group as skipped.
 INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
-                         testing::Values("Resources.*:Window.*", "Lab.*:-Lab.Shots"),
+                         ::testing::Values("Resources.*:Window.*", "Lab.*:-Lab.Shots"),
                          [](const auto& info) {
                              return std::string(info.param[0] == 'L' ? "Lab" : "Window");
                          });

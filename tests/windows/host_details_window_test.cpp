@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -276,6 +277,8 @@ TEST_F(HostDetailsWindow, InfoTipsTellWhatTheNeighbourTableKnows) {
     // Shown in lines.
     const auto tips = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETTOOLTIPS, 0, 0));
     EXPECT_EQ(SendMessageW(tips, TTM_GETMAXTIPWIDTH, 0, 0), Scaled(TipWidth));
+    // As text: an '&' of a name is no access-key mark.
+    EXPECT_NE(GetWindowLongW(tips, GWL_STYLE) & TTS_NOPREFIX, 0);
 }
 
 TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {
@@ -339,6 +342,95 @@ std::wstring AccessibleDescription(HWND control) {
     }
     object->Release();
     return result;
+}
+
+// The name that tools read for the control, through the system's proxy.
+std::wstring AccessibleName(HWND control) {
+    using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    static const auto fromWindow = reinterpret_cast<FromWindow>(reinterpret_cast<void*>(
+        GetProcAddress(LoadLibraryW(L"oleacc.dll"), "AccessibleObjectFromWindow")));
+    IAccessible* object = nullptr;
+    if (fromWindow == nullptr ||
+        FAILED(fromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                          reinterpret_cast<void**>(&object)))) {
+        return L"(no object)";
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    std::wstring result = L"(no name)";
+    if (object->get_accName(self, &text) == S_OK && text != nullptr) {
+        result = text;
+        SysFreeString(text);
+    }
+    object->Release();
+    return result;
+}
+
+// The status line shows a caption as it is: what a file or a host named
+// with an '&' is no access-key mark, on screen or to tools; a caption that
+// the label cuts shows whole in its tooltip.
+TEST_F(HostDetailsWindow, StatusCaptionsArePlainTextAndWholeInTheTip) {
+    const HWND status = Of("在线主机数");
+    EXPECT_NE(GetWindowLongW(status, GWL_STYLE) & SS_NOPREFIX, 0);
+    const struct {
+        const char* caption;
+        bool cut;
+    } cases[] = {
+        {"已保存到 a&b.csv，共 5 行。", false},
+        {"已保存到 R&&D.csv，共 5 行。", false},
+        {"未能保存到 10.99.0.1-255.csv：访问被拒绝。", true},
+        {"未能保存到 一个很长很长很长很长很长很长很长很长很长很长的名字&.csv：访问被拒绝。", true},
+    };
+    CoInitialize(nullptr);
+    for (const auto& [caption, cut] : cases) {
+        SCOPED_TRACE(caption);
+        MainWindowControls().WriteText(Control::在线主机数, Utf8ToText(caption));
+        const std::wstring wide = Utf8ToWide(caption);
+        wchar_t shown[256] = {};
+        GetWindowTextW(status, shown, 256);
+        EXPECT_EQ(shown, wide);
+        EXPECT_EQ(AccessibleName(status), wide);
+        EXPECT_EQ(StatusTip(), cut ? wide : L"");
+    }
+    CoUninitialize();
+}
+
+// The lookup's start and end on the status line, each told to tools as a
+// change of the label's name.
+TEST_F(HostDetailsWindow, LookupWritesItsStartAndEndOnTheStatusLine) {
+    static std::vector<HWND> renamed;
+    renamed.clear();
+    const HWINEVENTHOOK hook = SetWinEventHook(
+        EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+        [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+            if (object == OBJID_CLIENT && child == CHILDID_SELF) {
+                renamed.push_back(hwnd);
+            }
+        },
+        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    const HWND status = Of("在线主机数");
+    const auto caption = [&] {
+        wchar_t text[256] = {};
+        GetWindowTextW(status, text, 256);
+        return std::wstring(text);
+    };
+    Sweep(false);
+    Drain();
+    renamed.clear();
+    Choose(L'n');
+    EXPECT_EQ(caption(), Utf8ToWide(layout::LookingUpNames));
+    Drain();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), status), 1);
+    names_->Open();
+    EXPECT_TRUE(PumpUntil([&] { return caption() != Utf8ToWide(layout::LookingUpNames); }));
+    // Four rows asked about, one name found.
+    EXPECT_EQ(caption(), L"主机名查询完成，找到 1 个。");
+    Drain();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), status), 2);
+    UnhookWinEvent(hook);
 }
 
 TEST_F(HostDetailsWindow, StatusLineCountsHostsThatAnsweredArpButNotPing) {

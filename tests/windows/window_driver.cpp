@@ -1482,6 +1482,26 @@ TEST_F(Lab, HostileNamesShowAsTextAndCopyWithoutFormulas) {
     EXPECT_EQ(*saved, csv);
 }
 
+// A NetBIOS name in code page 936, as a Chinese Windows sends it, shows as
+// its characters (PELNOR_LAB_OEM_NETBIOS: the host).
+TEST_F(Lab, NetbiosNameInCodePage936Shows) {
+    const int host = std::atoi(Env("PELNOR_LAB_OEM_NETBIOS").c_str());
+    ASSERT_GT(host, 0) << "no such host in the lab";
+    P().SetText(Control::延迟, "500");
+    P().SetChecked(false);
+    P().SetRange(host, host);
+    P().Click(Control::搜索);
+    ASSERT_TRUE(P().WaitForSummary(Done)) << P().Status();
+    ASSERT_EQ(P().Rows(), 1);
+    const HWND list = P().Control(Control::列表);
+    Foreground();
+    P().GiveFocus(list);
+    ASSERT_TRUE(FocusBecomes(NameOf(list)));
+    ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
+    ChooseFromListMenu(P(), layout::ListCommand::LookUpNames);
+    EXPECT_TRUE(WaitFor([&] { return P().Cell(0, 4) == "小明的电脑"; }, 20000)) << P().Cell(0, 4);
+}
+
 }  // namespace
 }  // namespace pelnor
 

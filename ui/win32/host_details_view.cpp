@@ -165,7 +165,19 @@ void HostDetailsView::ShowCells(std::int32_t row) {
     const auto cells = details::DetailCells(details_.FindText(Title(list, row)));
     int column = FirstDetailColumn;
     for (const std::string& cell : cells) {
-        SetHostCell(list, row, column++, Utf8ToWide(cell));
+        const std::wstring text = Utf8ToWide(cell);
+        SetHostCell(list, row, column, text);
+        // A wider text than any before it: the column grows to show it.
+        const std::size_t sized = static_cast<std::size_t>(column - FirstDetailColumn);
+        if (sized < widest_.size()) {
+            const auto width = static_cast<int>(
+                SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+            if (width > widest_[sized]) {
+                widest_[sized] = width;
+                FitColumn(column);
+            }
+        }
+        ++column;
     }
 }
 
@@ -173,8 +185,25 @@ void HostDetailsView::ShowAllCells() {
     if (!ColumnsShown()) {
         return;
     }
+    widest_.fill(0);
     for (int row = 0, rows = HostRowCount(List()); row < rows; ++row) {
         ShowCells(row);
+    }
+    for (std::size_t i = 0; i < widest_.size(); ++i) {
+        FitColumn(FirstDetailColumn + static_cast<int>(i));
+    }
+}
+
+void HostDetailsView::FitColumn(int column) {
+    // The list view sizes the column to the widest of its cells and its
+    // title in the list's font, with its own margins; never narrower than
+    // described.
+    const HWND list = List();
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE_USEHEADER);
+    const auto fitted = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    const int least = Scaled(layout::DetailColumnWidth);
+    if (fitted < least) {
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), least);
     }
 }
 

@@ -8,6 +8,8 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "probe/name_lookup_runner.h"
@@ -62,6 +64,7 @@ class HostDetailsView {
     HWND List() const;
     void ShowCells(std::int32_t row);
     void ShowAllCells();
+    void FitColumn(int column);
 
     const BuiltWindow& window_;
     details::SweepDetails details_;
@@ -69,6 +72,10 @@ class HostDetailsView {
     details::NameLookups names_;
     StatusNote note_;
     std::size_t namesFound_ = 0;
+    // The widest text so far in the MAC and maker columns, which are sized
+    // to their content; the names' column keeps its width, the tip shows
+    // a long name whole.
+    std::array<int, 2> widest_{};
 };
 
 }  // namespace pelnor::win32

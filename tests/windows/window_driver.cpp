@@ -1439,12 +1439,42 @@ TEST_F(Lab, HostileNamesShowAsTextAndCopyWithoutFormulas) {
     P().GiveFocus(list);
     ASSERT_TRUE(FocusBecomes(NameOf(list)));
     ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
+    // What a screen reader in another process hears: the status line's
+    // name changes, at the lookup's start (too brief to be read from here)
+    // and at its end.
+    static std::vector<HWND> renamed;
+    renamed.clear();
+    const HWINEVENTHOOK hook = SetWinEventHook(
+        EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+        [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+            if (object == OBJID_CLIENT && child == CHILDID_SELF) {
+                renamed.push_back(hwnd);
+            }
+        },
+        GetProcessId(P().Process()), 0, WINEVENT_OUTOFCONTEXT);
+    const auto pump = [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+            DispatchMessageW(&message);
+        }
+    };
     ChooseFromListMenu(P(), layout::ListCommand::LookUpNames);
-    // The lookup's start shows too briefly to be caught from here: the
-    // window's own test sees it.
-    ASSERT_TRUE(
-        WaitFor([&] { return P().Status().rfind(layout::NamesFoundBefore, 0) == 0; }, 60000))
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            pump();
+            return P().Status().rfind(layout::NamesFoundBefore, 0) == 0;
+        },
+        60000))
         << P().Status();
+    const HWND status = P().Control(Control::在线主机数);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            pump();
+            return std::count(renamed.begin(), renamed.end(), status) == 2;
+        },
+        5000))
+        << std::count(renamed.begin(), renamed.end(), status) << " changes heard";
+    UnhookWinEvent(hook);
     int named = 0;
     for (const testing::HostileName& host : testing::HostileNames) {
         named += *host.shown != '\0' ? 1 : 0;

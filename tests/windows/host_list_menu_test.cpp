@@ -312,6 +312,27 @@ TEST_F(HostListMenu, SavesCsvWithFieldsQuoted) {
     DeleteFileW(how.path.c_str());
 }
 
+// A file's name is shown as the text it is: an '&' is no access-key mark on
+// the status line, nor for tools reading its name.
+TEST_F(HostListMenu, ASavedFileNameWithAnAmpersandShowsAsItIs) {
+    Sweep(false);
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    DialogVisit how;
+    const std::wstring name = L"a&b-" + std::to_wstring(GetCurrentProcessId()) + L".csv";
+    how.path = std::wstring(folder) + name;
+    dialogVisit = &how;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, VisitDialog);
+    Choose(L's');
+    KillTimer(nullptr, timer);
+    dialogVisit = nullptr;
+    ASSERT_TRUE(how.opened);
+    const HWND status = Of("在线主机数");
+    EXPECT_EQ(WindowText(status), L"已保存到 " + name + L"，共 4 行。");
+    EXPECT_NE(GetWindowLongW(status, GWL_STYLE) & SS_NOPREFIX, 0);
+    DeleteFileW(how.path.c_str());
+}
+
 // The names of the files in a folder.
 std::vector<std::wstring> FilesIn(const std::wstring& folder) {
     std::vector<std::wstring> names;

@@ -23,6 +23,7 @@ Function SystemFunction(const wchar_t* library, const char* name) {
 using CreateStd = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
 using FromObject = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
 using InitCom = HRESULT(WINAPI*)(LPVOID, DWORD);
+using AllocString = BSTR(WINAPI*)(const OLECHAR*, UINT);
 
 // The system's proxy with its name replaced; everything else is the proxy's.
 class CaptionNamed final : public IAccessible {
@@ -73,10 +74,15 @@ class CaptionNamed final : public IAccessible {
         if (child.vt != VT_I4 || child.lVal != CHILDID_SELF) {
             return proxy_->get_accName(child, name);
         }
+        // Loaded, as the rest of COM, when a tool first asks.
+        static const auto allocString =
+            SystemFunction<AllocString>(L"oleaut32.dll", "SysAllocStringLen");
+        if (allocString == nullptr) {
+            return proxy_->get_accName(child, name);
+        }
         const std::wstring caption = WindowText(label_);
-        *name = caption.empty()
-                    ? nullptr
-                    : SysAllocStringLen(caption.data(), static_cast<UINT>(caption.size()));
+        *name = caption.empty() ? nullptr
+                                : allocString(caption.data(), static_cast<UINT>(caption.size()));
         return caption.empty() ? S_FALSE : (*name != nullptr ? S_OK : E_OUTOFMEMORY);
     }
 

@@ -25,8 +25,11 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
+#include "testbed/hostile_names.h"
 #include "testbed/lab.h"
+#include "testbed/name_responders.h"
 #include "testbed/require.h"
 #include "testbed/wine_lab.h"
 
@@ -36,7 +39,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using lab::Lab;
 
-constexpr int AnsweringHosts = 8;
+constexpr int AnsweringHosts = 20;
+// The lab hosts from here on answer mDNS with the hostile names' table, one
+// name each, in its order; below them the hosts file names .2 and .3.
+constexpr int FirstHostileHost = 4;
+constexpr int HostileHosts = static_cast<int>(std::size(testing::HostileNames));
+// After them, a host whose NetBIOS name is in code page 936, as a Chinese
+// Windows sends it: "小明的电脑".
+constexpr int OemNetbiosHost = FirstHostileHost + HostileHosts;
+constexpr const char* OemNetbiosName = "\xD0\xA1\xC3\xF7\xB5\xC4\xB5\xE7\xC4\xD4";
+static_assert(OemNetbiosHost <= AnsweringHosts);
 // As the details columns show them.
 constexpr const char* RouterMac = "00:00:0C:12:34:56";
 constexpr const char* OwnMac = "02:76:00:00:00:02";
@@ -141,6 +153,19 @@ TEST_P(WindowUnderWine, DriverPasses) {
                                                    "\nneigh flush dev " + link + "\n");
         ASSERT_EQ(set.exitCode, 0) << set.output;
     }
+    std::vector<std::unique_ptr<lab::NameResponder>> responders;
+    for (int i = 0; i < HostileHosts; ++i) {
+        const std::string host = lab::HostAddress(FirstHostileHost + i);
+        responders.push_back(lab::NameResponder::Start(
+            *lab, lab::Ns::Hosts,
+            {lab::NameService::Mdns, host, {{host, testing::HostileNames[i].sent}}}, &error));
+        ASSERT_NE(responders.back(), nullptr) << error;
+    }
+    const std::string oemHost = lab::HostAddress(OemNetbiosHost);
+    responders.push_back(lab::NameResponder::Start(
+        *lab, lab::Ns::Hosts, {lab::NameService::Netbios, oemHost, {{oemHost, OemNetbiosName}}},
+        &error));
+    ASSERT_NE(responders.back(), nullptr) << error;
     const VirtualScreen screen;
     ASSERT_FALSE(screen.Display().empty()) << "Xvfb did not start";
     lab::EndWineserver(Prefix);
@@ -167,6 +192,8 @@ TEST_P(WindowUnderWine, DriverPasses) {
         setenv("PELNOR_PROGRAM", lab::WindowsPath(PELNOR_WINDOWS_PROGRAM).c_str(), 1);
         setenv("PELNOR_LAB_NETWORK", network.c_str(), 1);
         setenv("PELNOR_LAB_ANSWERING", std::to_string(AnsweringHosts).c_str(), 1);
+        setenv("PELNOR_LAB_HOSTILE", std::to_string(FirstHostileHost).c_str(), 1);
+        setenv("PELNOR_LAB_OEM_NETBIOS", std::to_string(OemNetbiosHost).c_str(), 1);
         setenv("PELNOR_LAB_ROUTER", (std::string(lab::RouterAddress) + " " + RouterMac).c_str(), 1);
         setenv("PELNOR_LAB_OWN", (std::string(lab::ScanAddress) + " " + OwnMac).c_str(), 1);
         // scripts/screenshots.sh asks for the driver's pictures instead.

@@ -294,5 +294,106 @@ TEST_F(AtScreenDpi, EveryFontIsTheChineseOne) {
     }
 }
 
+// The pixels of a window's client area once painted, row by row.
+std::vector<COLORREF> Pixels(HWND window, const RECT& area) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const HDC dc = GetDC(window);
+    const HDC copy = CreateCompatibleDC(dc);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    const HBITMAP picture = CreateCompatibleBitmap(dc, width, height);
+    const HGDIOBJ old = SelectObject(copy, picture);
+    BitBlt(copy, 0, 0, width, height, dc, area.left, area.top, SRCCOPY);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            pixels.push_back(GetPixel(copy, x, y) & 0xFFFFFF);
+        }
+    }
+    SelectObject(copy, old);
+    DeleteObject(picture);
+    DeleteDC(copy);
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
+HWND MainControl(HWND main, std::string_view name) {
+    return Shown{&layout::MainWindow, main}.Control(static_cast<std::size_t>(
+        layout::Find(layout::MainWindow, name) - layout::MainControls.data()));
+}
+
+// The help picture covers its button: its transparent edge shows white at
+// the button's right and bottom, with no black band of the button beneath.
+TEST_F(AtScreenDpi, TheHelpPictureCoversItsButton) {
+    const HWND button = MainControl(main_, layout::HelpButton);
+    RECT area{};
+    GetClientRect(button, &area);
+    ASSERT_NEAR(area.right, Times(32), 1.0);
+    const std::vector<COLORREF> pixels = Pixels(button, area);
+    const int width = area.right;
+    const int height = area.bottom;
+    for (int i = 0; i < height; ++i) {
+        EXPECT_EQ(pixels[static_cast<std::size_t>(i * width + width - 1)], RGB(255, 255, 255))
+            << "right edge, row " << i << " at " << ScreenDpi();
+    }
+    for (int i = 0; i < width; ++i) {
+        EXPECT_EQ(pixels[static_cast<std::size_t>((height - 1) * width + i)], RGB(255, 255, 255))
+            << "bottom edge, column " << i << " at " << ScreenDpi();
+    }
+}
+
+// A caption wider than its label runs on into the free room right of it,
+// up to the next control; the label keeps its described place.
+TEST_F(AtScreenDpi, ACaptionWiderThanItsLabelRunsOnBesideIt) {
+    const HWND label = MainControl(main_, "标签1");
+    const HWND next = MainControl(main_, NameOf(Control::延迟));
+    RECT place{};
+    GetWindowRect(label, &place);
+    RECT box{};
+    GetWindowRect(next, &box);
+    MapWindowPoints(HWND_DESKTOP, main_, reinterpret_cast<POINT*>(&place), 2);
+    MapWindowPoints(HWND_DESKTOP, main_, reinterpret_cast<POINT*>(&box), 2);
+    const RECT room{place.right, place.top, box.left, place.bottom};
+    ASSERT_GT(room.right, room.left);
+    const std::wstring described = WindowText(label);
+    const auto ink = [&] {
+        const std::vector<COLORREF> pixels = Pixels(main_, room);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+        return std::count_if(pixels.begin(), pixels.end(),
+                             [&](COLORREF pixel) { return pixel != face; });
+    };
+    SetWindowTextW(label, (described + L"WWWW").c_str());
+    EXPECT_GT(ink(), 0) << "at " << ScreenDpi();
+    RECT after{};
+    GetWindowRect(label, &after);
+    MapWindowPoints(HWND_DESKTOP, main_, reinterpret_cast<POINT*>(&after), 2);
+    EXPECT_TRUE(EqualRect(&after, &place));
+    // Nothing runs over the box beside it.
+    SetWindowTextW(label, described.c_str());
+    const std::vector<COLORREF> boxPixels =
+        Pixels(next, RECT{0, 0, box.right - box.left, box.bottom - box.top});
+    SetWindowTextW(label, (described + L"WWWWWWWWWW").c_str());
+    EXPECT_EQ(Pixels(next, RECT{0, 0, box.right - box.left, box.bottom - box.top}), boxPixels);
+    SetWindowTextW(label, described.c_str());
+}
+
+// The list's column titles fit their described widths within the header's
+// margins (three edges each side), so no title is cut.
+TEST_F(AtScreenDpi, ColumnTitlesFitTheirColumns) {
+    const HWND list = MainControl(main_, NameOf(Control::列表));
+    const auto header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    for (int i = 0; i < static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)); ++i) {
+        wchar_t text[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_WIDTH;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        EXPECT_LE(TextSize(header, text).cx + 2 * 3 * GetSystemMetrics(SM_CXEDGE), item.cxy)
+            << WideToUtf8(text) << " at " << ScreenDpi();
+    }
+}
+
 }  // namespace
 }  // namespace pelnor::win32

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 #include <oleacc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -24,6 +26,7 @@
 #include "scan/scan.h"
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
+#include "testbed/hostile_names.h"
 #include "tests/windows/described_controls.h"
 #include "tests/windows/list_menu_visit.h"
 #include "ui/layout/host_list_menu.h"
@@ -49,6 +52,9 @@ struct Names {
     bool open = false;
     int started = 0;
     int returned = 0;
+    // Names by address, as the name reader gives them, for a test that sets
+    // them.
+    std::map<std::uint32_t, std::string> given;
 
     void Open() {
         const std::lock_guard lock(mutex);
@@ -72,6 +78,9 @@ NameLookupRunner::Lookup Gated(std::shared_ptr<Names> names) {
         names->changed.wait(lock, [&] { return names->open; });
         ++names->returned;
         names->changed.notify_all();
+        if (const auto found = names->given.find(address); found != names->given.end()) {
+            return found->second;
+        }
         return address == AddressOf("192.0.2.1") ? std::string("主机-1.lab") : std::string();
     };
 }
@@ -276,6 +285,8 @@ TEST_F(HostDetailsWindow, InfoTipsTellWhatTheNeighbourTableKnows) {
     // Shown in lines.
     const auto tips = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETTOOLTIPS, 0, 0));
     EXPECT_EQ(SendMessageW(tips, TTM_GETMAXTIPWIDTH, 0, 0), Scaled(TipWidth));
+    // As text: an '&' of a name is no access-key mark.
+    EXPECT_NE(GetWindowLongW(tips, GWL_STYLE) & TTS_NOPREFIX, 0);
 }
 
 TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {
@@ -294,6 +305,24 @@ TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {
          {std::pair{L"MAC地址", 2}, std::pair{L"厂商", 3}, std::pair{L"主机名", 4}}) {
         shown.push_back({title, Scaled(layout::DetailColumnWidth), column});
     }
+    // The MAC and maker columns as wide as their widest text and the list
+    // view's margins around it (12 pixels), if wider than described; the
+    // names' column as described.
+    std::vector<Column> columns = Columns();
+    ASSERT_EQ(columns.size(), shown.size());
+    for (const int column : {2, 3}) {
+        int widest = 0;
+        for (int row = 0; row < 4; ++row) {
+            const std::wstring text = Cell(row, column);
+            widest = std::max(
+                widest, static_cast<int>(SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0,
+                                                      reinterpret_cast<LPARAM>(text.c_str()))));
+        }
+        EXPECT_GE(columns[column].width, widest + 12) << column;
+        EXPECT_GE(columns[column].width, Scaled(layout::DetailColumnWidth)) << column;
+        shown[column].width = columns[column].width;
+    }
+    EXPECT_GT(columns[2].width, Scaled(layout::DetailColumnWidth)) << "a MAC is wider";
     EXPECT_EQ(Columns(), shown);
     EXPECT_EQ(Order(), (std::vector<int>{1, 0, 2, 3, 4}));
     EXPECT_TRUE(Menu().checked[ShowDetailsItem]);
@@ -308,12 +337,41 @@ TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {
     Sweep(false);
     EXPECT_EQ(Cell(3, 2), L"00:00:0C:AA:BB:CC");
     EXPECT_EQ(Cell(0, 1), L"3");
+    EXPECT_EQ(Columns(), shown);
 
     Choose(L'd');
     EXPECT_EQ(Columns(), described);
     EXPECT_EQ(Order(), (std::vector<int>{1, 0}));
     EXPECT_FALSE(Menu().checked[ShowDetailsItem]);
     EXPECT_EQ(Cell(0, 1), L"3");
+}
+
+// By the keyboard alone: the row chosen by the arrows stays selected and
+// current while the details columns come and go, and the arrows go on from
+// it.
+TEST_F(HostDetailsWindow, SelectionStaysAcrossTheDetailsColumns) {
+    Sweep(false);
+    SetFocus(list_);
+    for (const WPARAM key : {VK_HOME, VK_DOWN}) {
+        SendMessageW(list_, WM_KEYDOWN, key, 0);
+    }
+    const auto row = [&](UINT flags) {
+        return static_cast<int>(
+            SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), flags));
+    };
+    ASSERT_EQ(row(LVNI_SELECTED), 1);
+    for (const auto& [shown, current] : {std::pair{true, 1}, std::pair{false, 2}}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        MenuVisit how;
+        how.accessKey = L'd';
+        EXPECT_TRUE(WithMenu(how, [&] { SendMessageW(list_, WM_KEYDOWN, VK_APPS, 0); }));
+        EXPECT_EQ(Columns().size(), shown ? 5u : 2u);
+        EXPECT_EQ(row(LVNI_SELECTED), current);
+        EXPECT_EQ(row(LVNI_FOCUSED), current);
+        EXPECT_EQ(GetFocus(), list_);
+        SendMessageW(list_, WM_KEYDOWN, VK_DOWN, 0);
+        EXPECT_EQ(row(LVNI_SELECTED), current + 1);
+    }
 }
 
 // The accessible description that tools read after the label's name, or
@@ -339,6 +397,95 @@ std::wstring AccessibleDescription(HWND control) {
     }
     object->Release();
     return result;
+}
+
+// The name that tools read for the control, through the system's proxy.
+std::wstring AccessibleName(HWND control) {
+    using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
+    static const auto fromWindow = reinterpret_cast<FromWindow>(reinterpret_cast<void*>(
+        GetProcAddress(LoadLibraryW(L"oleacc.dll"), "AccessibleObjectFromWindow")));
+    IAccessible* object = nullptr;
+    if (fromWindow == nullptr ||
+        FAILED(fromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                          reinterpret_cast<void**>(&object)))) {
+        return L"(no object)";
+    }
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    std::wstring result = L"(no name)";
+    if (object->get_accName(self, &text) == S_OK && text != nullptr) {
+        result = text;
+        SysFreeString(text);
+    }
+    object->Release();
+    return result;
+}
+
+// The status line shows a caption as it is: what a file or a host named
+// with an '&' is no access-key mark, on screen or to tools; a caption that
+// the label cuts shows whole in its tooltip.
+TEST_F(HostDetailsWindow, StatusCaptionsArePlainTextAndWholeInTheTip) {
+    const HWND status = Of("在线主机数");
+    EXPECT_NE(GetWindowLongW(status, GWL_STYLE) & SS_NOPREFIX, 0);
+    const struct {
+        const char* caption;
+        bool cut;
+    } cases[] = {
+        {"已保存到 a&b.csv，共 5 行。", false},
+        {"已保存到 R&&D.csv，共 5 行。", false},
+        {"未能保存到 10.99.0.1-255.csv：访问被拒绝。", true},
+        {"未能保存到 一个很长很长很长很长很长很长很长很长很长很长的名字&.csv：访问被拒绝。", true},
+    };
+    CoInitialize(nullptr);
+    for (const auto& [caption, cut] : cases) {
+        SCOPED_TRACE(caption);
+        MainWindowControls().WriteText(Control::在线主机数, Utf8ToText(caption));
+        const std::wstring wide = Utf8ToWide(caption);
+        wchar_t shown[256] = {};
+        GetWindowTextW(status, shown, 256);
+        EXPECT_EQ(shown, wide);
+        EXPECT_EQ(AccessibleName(status), wide);
+        EXPECT_EQ(StatusTip(), cut ? wide : L"");
+    }
+    CoUninitialize();
+}
+
+// The lookup's start and end on the status line, each told to tools as a
+// change of the label's name.
+TEST_F(HostDetailsWindow, LookupWritesItsStartAndEndOnTheStatusLine) {
+    static std::vector<HWND> renamed;
+    renamed.clear();
+    const HWINEVENTHOOK hook = SetWinEventHook(
+        EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+        [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+            if (object == OBJID_CLIENT && child == CHILDID_SELF) {
+                renamed.push_back(hwnd);
+            }
+        },
+        GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    const HWND status = Of("在线主机数");
+    const auto caption = [&] {
+        wchar_t text[256] = {};
+        GetWindowTextW(status, text, 256);
+        return std::wstring(text);
+    };
+    Sweep(false);
+    Drain();
+    renamed.clear();
+    Choose(L'n');
+    EXPECT_EQ(caption(), Utf8ToWide(layout::LookingUpNames));
+    Drain();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), status), 1);
+    names_->Open();
+    EXPECT_TRUE(PumpUntil([&] { return caption() != Utf8ToWide(layout::LookingUpNames); }));
+    // Four rows asked about, one name found.
+    EXPECT_EQ(caption(), L"主机名查询完成，找到 1 个。");
+    Drain();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), status), 2);
+    UnhookWinEvent(hook);
 }
 
 TEST_F(HostDetailsWindow, StatusLineCountsHostsThatAnsweredArpButNotPing) {
@@ -450,6 +597,31 @@ TEST_F(HostDetailsWindow, NamesFillInAndTheItemIsOffWhileTheyRun) {
     EXPECT_EQ(InfoTip(0),
               L"MAC地址：00:00:0C:12:34:56\n厂商：Cisco Systems, Inc\n主机名：主机-1.lab");
     EXPECT_EQ(names_->Started(), 4);
+}
+
+// Each name of the hostile table, as the name reader gives it, is the info
+// tip's line as it is; the longest shows once, in lines of the tip's width,
+// after the cut address when the list hands that over.
+TEST_F(HostDetailsWindow, InfoTipsShowNamesAsText) {
+    constexpr int first = 4;  // rows without a MAC
+    const auto count = static_cast<int>(std::size(testing::HostileNames));
+    for (int i = 0; i < count; ++i) {
+        names_->given[AddressOf(("192.0.2." + std::to_string(first + i)).c_str())] =
+            testing::HostileNames[i].shown;
+    }
+    Sweep(false, ("192.0.2." + std::to_string(first + count - 1)).c_str());
+    names_->Open();
+    Choose(L'n');
+    ASSERT_TRUE(PumpUntil([&] { return ItemOn(LookUpNamesItem); }));
+    for (int i = 0; i < count; ++i) {
+        const std::wstring shown = Utf8ToWide(testing::HostileNames[i].shown);
+        SCOPED_TRACE(testing::HostileNames[i].name);
+        const int row = first - 1 + i;
+        EXPECT_EQ(InfoTip(row), shown.empty() ? L"" : L"主机名：" + shown);
+        const std::wstring address = Cell(row, 0);
+        EXPECT_EQ(InfoTip(row, 0, address),
+                  shown.empty() ? address : address + L"\n主机名：" + shown);
+    }
 }
 
 TEST_F(HostDetailsWindow, ANewSweepCancelsTheLookup) {

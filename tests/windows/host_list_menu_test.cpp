@@ -239,6 +239,9 @@ TEST_F(HostListMenu, KeysOpenTheMenuBelowTheSelectedRow) {
             }
         });
         EXPECT_TRUE(opened);
+        // The first item current, for a screen reader to read out.
+        EXPECT_EQ(how.seen.current,
+                  (std::vector<bool>{true, false, false, false, false, false, false}));
         EXPECT_EQ(how.seen.place.left, below.x);
         EXPECT_EQ(how.seen.place.top, below.y);
         EXPECT_EQ(ClipboardText(), L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t");
@@ -309,6 +312,27 @@ TEST_F(HostListMenu, SavesCsvWithFieldsQuoted) {
               "192.0.2.4,-1,,,\r\n\"主机,甲\",\"say \"\"1\"\"\nms\",,,\r\n");
     const std::wstring name = how.path.substr(how.path.find_last_of(L'\\') + 1);
     EXPECT_EQ(WindowText(Of("在线主机数")), L"已保存到 " + name + L"，共 5 行。");
+    DeleteFileW(how.path.c_str());
+}
+
+// A file's name is shown as the text it is: an '&' is no access-key mark on
+// the status line, nor for tools reading its name.
+TEST_F(HostListMenu, ASavedFileNameWithAnAmpersandShowsAsItIs) {
+    Sweep(false);
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    DialogVisit how;
+    const std::wstring name = L"a&b-" + std::to_wstring(GetCurrentProcessId()) + L".csv";
+    how.path = std::wstring(folder) + name;
+    dialogVisit = &how;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, VisitDialog);
+    Choose(L's');
+    KillTimer(nullptr, timer);
+    dialogVisit = nullptr;
+    ASSERT_TRUE(how.opened);
+    const HWND status = Of("在线主机数");
+    EXPECT_EQ(WindowText(status), L"已保存到 " + name + L"，共 4 行。");
+    EXPECT_NE(GetWindowLongW(status, GWL_STYLE) & SS_NOPREFIX, 0);
     DeleteFileW(how.path.c_str());
 }
 

@@ -50,6 +50,7 @@ struct SeenMenu {
     std::vector<std::wstring> texts;
     std::vector<bool> enabled;
     std::vector<bool> checked;
+    std::vector<bool> current;  // highlighted
     RECT place{};
 };
 
@@ -78,6 +79,7 @@ inline void CALLBACK VisitMenu(HWND, UINT, UINT_PTR timer, DWORD) {
         const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
         visit->seen.enabled.push_back((state & MF_GRAYED) == 0);
         visit->seen.checked.push_back((state & MF_CHECKED) != 0);
+        visit->seen.current.push_back((state & MF_HILITE) != 0);
     }
     GetWindowRect(popup, &visit->seen.place);
     if (visit->whileOpen) {

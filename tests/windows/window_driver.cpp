@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "testbed/echo_counter.h"
+#include "testbed/hostile_names.h"
 #include "testbed/paste_cases.h"
 #include "tests/windows/described_controls.h"
 #include "tests/windows/driven_program.h"
@@ -1295,6 +1296,61 @@ void ChooseFromListMenu(const Program& program, layout::ListCommand command) {
     Keys({}, static_cast<WORD>(text[text.find('&') + 1]));
 }
 
+// The text that Copy All puts on the clipboard, or nothing.
+std::optional<std::string> CopiedAll(const Program& program) {
+    const std::wstring before = L"-";
+    PutOnClipboard(before);
+    ChooseFromListMenu(program, layout::ListCommand::CopyAll);
+    std::optional<std::wstring> copied;
+    if (!WaitFor(
+            [&] {
+                copied = ClipboardText();
+                return copied && *copied != before;
+            },
+            5000)) {
+        return std::nullopt;
+    }
+    return U(*copied);
+}
+
+// Saves the list through the save dialog into the prefix's temporary folder
+// and gives the file's bytes, or nothing; the file goes again.
+std::optional<std::string> SavedCsv(const Program& program) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path =
+        std::wstring(folder) + L"pelnor-lab-" + std::to_wstring(GetCurrentProcessId()) + L".csv";
+    DeleteFileW(path.c_str());
+    ChooseFromListMenu(program, layout::ListCommand::SaveAs);
+    HWND dialog = nullptr;
+    if (!WaitFor(
+            [&] {
+                dialog = program.FindOwn(L"#32770");
+                return dialog != nullptr && IsWindowVisible(dialog);
+            },
+            10000)) {
+        ADD_FAILURE() << "no save dialog";
+        return std::nullopt;
+    }
+    HWND name = GetDlgItem(dialog, 0x047c);  // cmb13
+    if (name == nullptr) {
+        name = GetDlgItem(dialog, 0x0480);  // edt1
+    }
+    Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    if (!WaitFor([&] { return program.Status().rfind("已保存到 ", 0) == 0; }, 10000)) {
+        ADD_FAILURE() << program.Status();
+        return std::nullopt;
+    }
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    file.close();
+    DeleteFileW(path.c_str());
+    return bytes.str();
+}
+
 // The router's name in the lab's hosts file.
 constexpr const char* LinkHostName = "lab-router";
 
@@ -1345,58 +1401,135 @@ TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
     ChooseFromListMenu(P(), layout::ListCommand::LookUpNames);
     EXPECT_TRUE(WaitFor([&] { return P().Cell(0, 4) == LinkHostName; }, 20000)) << P().Cell(0, 4);
 
-    const std::wstring before = L"-";
-    PutOnClipboard(before);
-    ChooseFromListMenu(P(), layout::ListCommand::CopyAll);
-    std::optional<std::wstring> copied;
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            copied = ClipboardText();
-            return copied && *copied != before;
-        },
-        5000));
-    EXPECT_EQ(U(copied.value_or(L"")),
+    EXPECT_EQ(CopiedAll(P()).value_or("(nothing)"),
               "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n" + routerLine + "\r\n" + ownLine);
 
     // The CSV, through the save dialog, into the prefix's temporary folder.
-    wchar_t folder[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, folder);
-    const std::wstring path =
-        std::wstring(folder) + L"pelnor-lab-" + std::to_wstring(GetCurrentProcessId()) + L".csv";
-    DeleteFileW(path.c_str());
-    ChooseFromListMenu(P(), layout::ListCommand::SaveAs);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            dialog = P().FindOwn(L"#32770");
-            return dialog != nullptr && IsWindowVisible(dialog);
-        },
-        10000))
-        << "no save dialog";
-    HWND name = GetDlgItem(dialog, 0x047c);  // cmb13
-    if (name == nullptr) {
-        name = GetDlgItem(dialog, 0x0480);  // edt1
-    }
-    Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
-    ASSERT_TRUE(WaitFor([&] { return P().Status().rfind("已保存到 ", 0) == 0; }, 10000))
-        << P().Status();
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    file.close();
-    DeleteFileW(path.c_str());
+    const std::optional<std::string> saved = SavedCsv(P());
+    ASSERT_TRUE(saved);
     const auto csv = [](std::string line) {
         for (char& c : line) {
             c = c == '\t' ? ',' : c;
         }
         return line;
     };
-    EXPECT_EQ(bytes.str(), "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n" +
-                               csv(router + "\t" + P().Cell(0, 1) + "\t" + routerMac) +
-                               ",\"Cisco Systems, Inc\"," + LinkHostName + "\r\n" + csv(ownLine) +
-                               "\r\n");
+    EXPECT_EQ(*saved, "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n" +
+                          csv(router + "\t" + P().Cell(0, 1) + "\t" + routerMac) +
+                          ",\"Cisco Systems, Inc\"," + LinkHostName + "\r\n" + csv(ownLine) +
+                          "\r\n");
+}
+
+// The lab's hosts from PELNOR_LAB_HOSTILE on answer mDNS with the hostile
+// names, one each in the table's order: each shows as the text it is in the
+// cell, and the copies and the file hold one line per row
+// with no formula a spreadsheet would run.
+TEST_F(Lab, HostileNamesShowAsTextAndCopyWithoutFormulas) {
+    const int first = std::atoi(Env("PELNOR_LAB_HOSTILE").c_str());
+    ASSERT_GT(first, 0) << "no hostile names in the lab";
+    const auto count = static_cast<int>(std::size(testing::HostileNames));
+    P().SetText(Control::延迟, "500");
+    P().SetChecked(false);
+    P().SetRange(first, first + count - 1);
+    P().Click(Control::搜索);
+    ASSERT_TRUE(P().WaitForSummary(Done)) << P().Status();
+    ASSERT_EQ(P().Rows(), count);
+
+    const HWND list = P().Control(Control::列表);
+    Foreground();
+    P().GiveFocus(list);
+    ASSERT_TRUE(FocusBecomes(NameOf(list)));
+    ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
+    // What a screen reader in another process hears: the status line's
+    // name changes, at the lookup's start (too brief to be read from here)
+    // and at its end.
+    static std::vector<HWND> renamed;
+    renamed.clear();
+    const HWINEVENTHOOK hook = SetWinEventHook(
+        EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr,
+        [](HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+            if (object == OBJID_CLIENT && child == CHILDID_SELF) {
+                renamed.push_back(hwnd);
+            }
+        },
+        GetProcessId(P().Process()), 0, WINEVENT_OUTOFCONTEXT);
+    const auto pump = [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+            DispatchMessageW(&message);
+        }
+    };
+    ChooseFromListMenu(P(), layout::ListCommand::LookUpNames);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            pump();
+            return P().Status().rfind(layout::NamesFoundBefore, 0) == 0;
+        },
+        60000))
+        << P().Status();
+    const HWND status = P().Control(Control::在线主机数);
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            pump();
+            return std::count(renamed.begin(), renamed.end(), status) == 2;
+        },
+        5000))
+        << std::count(renamed.begin(), renamed.end(), status) << " changes heard";
+    UnhookWinEvent(hook);
+    int named = 0;
+    for (const testing::HostileName& host : testing::HostileNames) {
+        named += *host.shown != '\0' ? 1 : 0;
+    }
+    EXPECT_EQ(P().Status(), std::string(layout::NamesFoundBefore) + std::to_string(named) +
+                                std::string(layout::NamesFoundAfter));
+
+    std::string copied = "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名";
+    std::string csv = "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名";
+    for (int row = 0; row < count; ++row) {
+        const testing::HostileName& host = testing::HostileNames[row];
+        SCOPED_TRACE(host.name);
+        ASSERT_EQ(P().Cell(row, 0), LabHost(first + row));
+        EXPECT_EQ(P().Cell(row, 4), host.shown);
+        // Behind the lab's router: no MAC, no maker.
+        copied += "\r\n" + LabHost(first + row) + "\t" + P().Cell(row, 1) + "\t\t\t" + host.copied;
+        csv += "\r\n" + LabHost(first + row) + "," + P().Cell(row, 1) + ",,," + host.csv;
+    }
+    csv += "\r\n";
+    const std::optional<std::string> all = CopiedAll(P());
+    ASSERT_TRUE(all);
+    EXPECT_EQ(*all, copied);
+    // Lines end only where rows do, for readers that split at U+2028 too.
+    for (const char* breaker : {"\n", "\u2028", "\u2029", "\r"}) {
+        std::size_t breaks = 0;
+        for (std::size_t at = all->find(breaker); at != std::string::npos;
+             at = all->find(breaker, at + 1)) {
+            ++breaks;
+        }
+        EXPECT_EQ(breaks, *breaker == '\n' || *breaker == '\r' ? std::size_t(count) : 0u)
+            << "breaks of " << static_cast<int>(static_cast<unsigned char>(*breaker));
+    }
+    const std::optional<std::string> saved = SavedCsv(P());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(*saved, csv);
+}
+
+// A NetBIOS name in code page 936, as a Chinese Windows sends it, shows as
+// its characters (PELNOR_LAB_OEM_NETBIOS: the host).
+TEST_F(Lab, NetbiosNameInCodePage936Shows) {
+    const int host = std::atoi(Env("PELNOR_LAB_OEM_NETBIOS").c_str());
+    ASSERT_GT(host, 0) << "no such host in the lab";
+    P().SetText(Control::延迟, "500");
+    P().SetChecked(false);
+    P().SetRange(host, host);
+    P().Click(Control::搜索);
+    ASSERT_TRUE(P().WaitForSummary(Done)) << P().Status();
+    ASSERT_EQ(P().Rows(), 1);
+    const HWND list = P().Control(Control::列表);
+    Foreground();
+    P().GiveFocus(list);
+    ASSERT_TRUE(FocusBecomes(NameOf(list)));
+    ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
+    ChooseFromListMenu(P(), layout::ListCommand::LookUpNames);
+    EXPECT_TRUE(WaitFor([&] { return P().Cell(0, 4) == "小明的电脑"; }, 20000)) << P().Cell(0, 4);
 }
 
 }  // namespace

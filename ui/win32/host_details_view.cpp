@@ -50,8 +50,7 @@ void HostDetailsView::EndSweep() {
     const HWND answeringOnly = window_.Control(NameOf(Control::显示在线主机));
     const std::string silent = details::SilentHostsNote(details_.OnButSilentCount());
     if (SendMessageW(answeringOnly, BM_GETCHECK, 0, 0) == BST_CHECKED && !silent.empty()) {
-        const HWND status = window_.Control(NameOf(Control::在线主机数));
-        note_.Set(WindowText(status) + L"\n" + Utf8ToWide(silent));
+        note_.SetNote(Utf8ToWide(silent));
     }
 }
 
@@ -62,7 +61,12 @@ void HostDetailsView::RowAppended(std::int32_t row) {
 }
 
 void HostDetailsView::StatusChanged() {
-    note_.Set({});
+    note_.CaptionChanged();
+}
+
+void HostDetailsView::WriteStatus(const std::wstring& caption) {
+    AnnounceStatus(window_.Control(NameOf(Control::在线主机数)), caption);
+    StatusChanged();
 }
 
 bool HostDetailsView::ColumnsShown() const {
@@ -103,10 +107,23 @@ void HostDetailsView::LookUpNames() {
     }
     const HWND window = window_.window;
     names_.Start(std::move(addresses), [window] { PostMessageW(window, NamesCameMessage, 0, 0); });
+    if (names_.Running()) {
+        namesFound_ = 0;
+        WriteStatus(Utf8ToWide(layout::LookingUpNames));
+    }
 }
 
 void HostDetailsView::NamesCame() {
+    const bool running = names_.Running();
     const std::vector<std::uint32_t> found = names_.Collect();
+    for (const std::uint32_t address : found) {
+        const details::HostDetails* host = details_.Find(address);
+        namesFound_ += host != nullptr && !host->name.empty() ? 1 : 0;
+    }
+    // The end once, by the wake that delivered the last name.
+    if (running && !names_.Running()) {
+        WriteStatus(Utf8ToWide(details::NamesFoundStatus(namesFound_)));
+    }
     if (found.empty() || !ColumnsShown()) {
         return;
     }
@@ -148,7 +165,19 @@ void HostDetailsView::ShowCells(std::int32_t row) {
     const auto cells = details::DetailCells(details_.FindText(Title(list, row)));
     int column = FirstDetailColumn;
     for (const std::string& cell : cells) {
-        SetHostCell(list, row, column++, Utf8ToWide(cell));
+        const std::wstring text = Utf8ToWide(cell);
+        SetHostCell(list, row, column, text);
+        // A wider text than any before it: the column grows to show it.
+        const std::size_t sized = static_cast<std::size_t>(column - FirstDetailColumn);
+        if (sized < widest_.size()) {
+            const auto width = static_cast<int>(
+                SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+            if (width > widest_[sized]) {
+                widest_[sized] = width;
+                FitColumn(column);
+            }
+        }
+        ++column;
     }
 }
 
@@ -156,8 +185,25 @@ void HostDetailsView::ShowAllCells() {
     if (!ColumnsShown()) {
         return;
     }
+    widest_.fill(0);
     for (int row = 0, rows = HostRowCount(List()); row < rows; ++row) {
         ShowCells(row);
+    }
+    for (std::size_t i = 0; i < widest_.size(); ++i) {
+        FitColumn(FirstDetailColumn + static_cast<int>(i));
+    }
+}
+
+void HostDetailsView::FitColumn(int column) {
+    // The list view sizes the column to the widest of its cells and its
+    // title in the list's font, with its own margins; never narrower than
+    // described.
+    const HWND list = List();
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), LVSCW_AUTOSIZE_USEHEADER);
+    const auto fitted = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    const int least = Scaled(layout::DetailColumnWidth);
+    if (fitted < least) {
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), least);
     }
 }
 

@@ -8,6 +8,8 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "probe/name_lookup_runner.h"
@@ -40,6 +42,9 @@ class HostDetailsView {
     void RowAppended(std::int32_t row);
     // The status line's caption changed: a note on the old one goes.
     void StatusChanged();
+    // A caption of the status line outside a sweep or a ping series (the
+    // lookup's, a save's), which accessibility tools are told of.
+    void WriteStatus(const std::wstring& caption);
 
     bool ColumnsShown() const;
     void ToggleColumns();
@@ -59,12 +64,18 @@ class HostDetailsView {
     HWND List() const;
     void ShowCells(std::int32_t row);
     void ShowAllCells();
+    void FitColumn(int column);
 
     const BuiltWindow& window_;
     details::SweepDetails details_;
     details::DetailedEchoPort echo_;
     details::NameLookups names_;
     StatusNote note_;
+    std::size_t namesFound_ = 0;
+    // The widest text so far in the MAC and maker columns, which are sized
+    // to their content; the names' column keeps its width, the tip shows
+    // a long name whole.
+    std::array<int, 2> widest_{};
 };
 
 }  // namespace pelnor::win32

@@ -18,9 +18,12 @@ void SetUpHostList(HWND list) {
     const DWORD extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP |
                            LVS_EX_INFOTIP | LVS_EX_LABELTIP | LVS_EX_SUBITEMIMAGES;
     SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
-    // A host's info tip has a line for each detail.
-    SendMessageW(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETTOOLTIPS, 0, 0)),
-                 TTM_SETMAXTIPWIDTH, 0, Scaled(TipWidth));
+    // A host's info tip has a line for each detail, and a long name wraps
+    // there. What a host sends is plain text: an '&' is no access-key mark
+    // and a tab ends nothing.
+    const auto tips = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETTOOLTIPS, 0, 0));
+    SendMessageW(tips, TTM_SETMAXTIPWIDTH, 0, Scaled(TipWidth));
+    SetWindowLongPtrW(tips, GWL_STYLE, GetWindowLongPtrW(tips, GWL_STYLE) | TTS_NOPREFIX);
     SendMessageW(list, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
     SendMessageW(list, LVM_SETTEXTBKCOLOR, 0, RGB(255, 255, 255));
     SendMessageW(list, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 0));

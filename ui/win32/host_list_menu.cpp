@@ -154,11 +154,9 @@ void SaveAs() {
         WideToUtf8(path->c_str() + (slash == std::wstring::npos ? 0 : slash + 1));
     // The file's name need not fit the program's code page: the status goes
     // to the label in the wide-character API, not through WindowControls.
-    state.details->StatusChanged();
-    SetWindowTextW(Of(Control::在线主机数),
-                   Utf8ToWide(outcome.saved ? table::SavedStatus(shown, rows.rows.size())
-                                            : table::NotSavedStatus(shown, outcome.reason))
-                       .c_str());
+    state.details->WriteStatus(Utf8ToWide(outcome.saved
+                                              ? table::SavedStatus(shown, rows.rows.size())
+                                              : table::NotSavedStatus(shown, outcome.reason)));
 }
 
 // Below the selected row where it shows, else at the list's top left.
@@ -180,7 +178,10 @@ POINT KeyboardMenuPlace(HWND list) {
     return place;
 }
 
-void OpenMenu(POINT where) {
+// By the keyboard the menu opens with its first item current, as a menu
+// opened by a key does, so that a screen reader reads it out at once: the
+// menu's own loop takes the Down key waiting in the queue first.
+void OpenMenu(POINT where, bool byKeyboard) {
     const HMENU menu = CreatePopupMenu();
     for (const layout::MenuItem& item : layout::HostListMenu) {
         if (item.startsGroup) {
@@ -193,6 +194,9 @@ void OpenMenu(POINT where) {
                         (checked ? MF_CHECKED : MF_UNCHECKED),
                     FirstMenuItemId + static_cast<UINT>(item.command),
                     Utf8ToWide(item.text).c_str());
+    }
+    if (byKeyboard) {
+        PostMessageW(state.window->window, WM_KEYDOWN, VK_DOWN, 0);
     }
     const auto chosen = static_cast<UINT>(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
@@ -215,11 +219,12 @@ LRESULT CALLBACK ListKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
     switch (message) {
         case WM_CONTEXTMENU:
             OpenMenu(lParam == -1 ? KeyboardMenuPlace(list)
-                                  : POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+                                  : POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                     lParam == -1);
             return 0;
         case WM_KEYDOWN:
             if (wParam == VK_APPS) {
-                OpenMenu(KeyboardMenuPlace(list));
+                OpenMenu(KeyboardMenuPlace(list), true);
                 return 0;
             }
             if (wParam == 'C' && Held(VK_CONTROL) && !Held(VK_SHIFT) && !Held(VK_MENU)) {
@@ -229,7 +234,7 @@ LRESULT CALLBACK ListKeys(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
             break;
         case WM_SYSKEYDOWN:
             if (wParam == VK_F10 && Held(VK_SHIFT) && !Held(VK_CONTROL)) {
-                OpenMenu(KeyboardMenuPlace(list));
+                OpenMenu(KeyboardMenuPlace(list), true);
                 return 0;
             }
             break;

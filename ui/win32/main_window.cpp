@@ -115,17 +115,62 @@ void DrawEtchedLabel(const DRAWITEMSTRUCT& item) {
     SelectObject(item.hDC, old);
 }
 
-// The help picture on a white square of its size, over a black button; the
-// same in every state.
+// The help picture on a white square, over a black button; the same in every
+// state. It covers the button at every dpi: where no drawn size matches the
+// button's, the nearest one is stretched to it, so that no black shows.
 void DrawPictureButton(const DRAWITEMSTRUCT& item) {
     FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     if (state.helpIcon == nullptr) {
         return;
     }
-    const SIZE size = PictureSize(state.helpIcon);
-    const RECT square{0, 0, size.cx, size.cy};
+    const RECT& square = item.rcItem;
     FillRect(item.hDC, &square, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DrawIconEx(item.hDC, 0, 0, state.helpIcon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
+    DrawIconEx(item.hDC, square.left, square.top, state.helpIcon, square.right - square.left,
+               square.bottom - square.top, 0, nullptr, DI_NORMAL);
+}
+
+// A label's caption wider than the label runs on into the room right of it,
+// on the window, where no control lies: the label keeps its described place
+// and the text shows whole. The label draws what lies inside it, so a
+// caption that fits changes no pixel.
+void PaintCaptionsRunningOn(HDC dc) {
+    const auto& controls = state.built.spec->controls;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const ControlSpec& spec = controls[i];
+        if (spec.kind != layout::Kind::Label || !spec.parent.empty() ||
+            layout::Has(spec, layout::EtchedText) || layout::Has(spec, layout::ThinSunkenEdge)) {
+            continue;
+        }
+        const HWND label = state.built.controls[i];
+        const std::wstring caption = WindowText(label);
+        const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0));
+        const HGDIOBJ old = SelectObject(dc, font);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+        RECT place{};
+        GetWindowRect(label, &place);
+        MapWindowPoints(HWND_DESKTOP, state.built.window, reinterpret_cast<POINT*>(&place), 2);
+        if (size.cx > place.right - place.left) {
+            const int saved = SaveDC(dc);
+            for (const HWND control : state.built.controls) {
+                RECT other{};
+                GetWindowRect(control, &other);
+                MapWindowPoints(HWND_DESKTOP, state.built.window, reinterpret_cast<POINT*>(&other),
+                                2);
+                ExcludeClipRect(dc, other.left, other.top, other.right, other.bottom);
+            }
+            RECT text = place;
+            text.right = place.left + size.cx;
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, RGB(0, 0, 0));
+            // As the label draws it (SS_LEFTNOWORDWRAP, SS_CENTERIMAGE,
+            // SS_NOPREFIX).
+            DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+                      DT_LEFT | DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            RestoreDC(dc, saved);
+        }
+        SelectObject(dc, old);
+    }
 }
 
 // The focus when the window is left: at the deactivation while a control (or
@@ -195,6 +240,13 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_ERASEBKGND:
             PaintBackground(window, reinterpret_cast<HDC>(wParam));
             return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            const HDC dc = BeginPaint(window, &paint);
+            PaintCaptionsRunningOn(dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
         case WM_LBUTTONDOWN:
             DragWindow(window);
             return 0;

@@ -4,6 +4,7 @@
 #include <oleacc.h>
 
 #include "probe/system_library_windows.h"
+#include "ui/win32/wide_text.h"
 #include "ui/win32/window_parts.h"
 
 namespace pelnor::win32 {
@@ -46,11 +47,42 @@ IAccPropServices* Annotations() {
     return services;
 }
 
+// Whether the label's font draws the caption wider than the label.
+bool Cut(HWND label, const std::wstring& caption) {
+    RECT area{};
+    GetClientRect(label, &area);
+    const HDC dc = GetDC(label);
+    const HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return size.cx > area.right - area.left;
+}
+
 }  // namespace
 
 StatusNote::StatusNote(HWND window, HWND label) : window_(window), label_(label) {}
 
-void StatusNote::Set(const std::wstring& text) {
+void StatusNote::CaptionChanged() {
+    note_.clear();
+    Show();
+}
+
+void StatusNote::SetNote(const std::wstring& note) {
+    note_ = note;
+    Show();
+}
+
+void StatusNote::Show() {
+    const std::wstring caption = WindowText(label_);
+    std::wstring text;
+    if (!note_.empty()) {
+        text = caption + L"\n" + note_;
+    } else if (Cut(label_, caption)) {
+        text = caption;
+    }
     if (text == text_) {
         return;
     }
@@ -73,8 +105,9 @@ void StatusNote::Set(const std::wstring& text) {
         SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
         SendMessageW(tip_, TTM_ACTIVATE, text_.empty() ? FALSE : TRUE, 0);
     }
+    // The name is the whole caption already: only a note describes more.
     if (IAccPropServices* services = Annotations()) {
-        if (text_.empty()) {
+        if (note_.empty()) {
             MSAAPROPID description = PROPID_ACC_DESCRIPTION;
             services->ClearHwndProps(label_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
                                      &description, 1);
@@ -83,6 +116,11 @@ void StatusNote::Set(const std::wstring& text) {
                                      PROPID_ACC_DESCRIPTION, text_.c_str());
         }
     }
+}
+
+void AnnounceStatus(HWND label, const std::wstring& caption) {
+    SetWindowTextW(label, caption.c_str());
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, label, OBJID_CLIENT, CHILDID_SELF);
 }
 
 }  // namespace pelnor::win32

@@ -51,10 +51,10 @@ void Win32WindowControls::WriteText(Control control, const Text& text) {
     if (label) {
         frames_.Changing(box);
     }
+    SetWindowTextW(box, TextToWide(text).c_str());
     if (control == Control::在线主机数) {
         details_.StatusChanged();
     }
-    SetWindowTextW(box, TextToWide(text).c_str());
     // The long loops block right after writing the status: show it now, or
     // with the next frame while they run.
     if (label) {

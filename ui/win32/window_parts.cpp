@@ -9,6 +9,7 @@
 
 #include "core/text_codec_windows.h"
 #include "ui/layout/control_rules.h"
+#include "ui/win32/caption_name.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/wide_text.h"
 
@@ -491,6 +492,9 @@ void CreateControls(BuiltWindow& window) {
             case Kind::AddressBox:
                 EnumChildWindows(control, WatchPaste, reinterpret_cast<LPARAM>(control));
                 GiveFieldsFont(control, spec.font);
+                break;
+            case Kind::Label:
+                NameByCaption(control);
                 break;
             case Kind::CheckBox:
                 SendMessageW(control, BM_SETCHECK,

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
@@ -27,6 +28,7 @@
 #include "testbed/fake_ports.h"
 #include "testbed/paste_cases.h"
 #include "testbed/said.h"
+#include "tests/ui/told_events.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"
@@ -102,17 +104,6 @@ void TypeIntoFocus(const QString& keys) {
         } else {
             QTest::keyClicks(focus, QString(c));
         }
-    }
-}
-
-// The names that assistive tools are told of, for the status line.
-QStringList* StatusNames = nullptr;
-
-void RecordNameChange(QAccessibleEvent* event) {
-    QObject* object = event->object();
-    if (StatusNames != nullptr && event->type() == QAccessible::NameChanged && object != nullptr &&
-        object->objectName() == QStringLiteral("在线主机数")) {
-        StatusNames->append(event->accessibleInterface()->text(QAccessible::Name));
     }
 }
 
@@ -1104,10 +1095,8 @@ class WindowTest : public QObject {
         if (busExpected) {
             QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
         }
-        QStringList told;
-        StatusNames = &told;
-        const QAccessible::UpdateHandler previous =
-            QAccessible::installUpdateHandler(RecordNameChange);
+        std::optional<testing::ToldEvents> told(std::in_place, QAccessible::NameChanged,
+                                                QStringLiteral("在线主机数"));
         QAccessibleInterface* access =
             QAccessible::queryAccessibleInterface(W().WidgetOf<QLabel>(Control::在线主机数));
         QStringList read;
@@ -1119,8 +1108,8 @@ class WindowTest : public QObject {
         W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
         read << access->text(QAccessible::Name);
-        QAccessible::installUpdateHandler(previous);
-        StatusNames = nullptr;
+        const QStringList toldNames = told->names;
+        told.reset();
         QCOMPARE(read, (QStringList{"连接：192.0.2.1……", "连接：192.0.2.2……",
                                     "搜索完成，此次搜索主机数：2。"}));
         QCOMPARE(access->text(QAccessible::Description), QStringLiteral("在线主机数"));
@@ -1129,8 +1118,8 @@ class WindowTest : public QObject {
         // bridge, which the offscreen platform lacks.
         QVERIFY(W().WidgetOf<QLabel>(Control::在线主机数)->accessibleName().isEmpty());
         if (QAccessible::isActive()) {
-            QCOMPARE(told, (QStringList{"开始搜索……", "连接：192.0.2.1……", "连接：192.0.2.2……",
-                                        "搜索完成，此次搜索主机数：2。"}));
+            QCOMPARE(toldNames, (QStringList{"开始搜索……", "连接：192.0.2.1……", "连接：192.0.2.2……",
+                                             "搜索完成，此次搜索主机数：2。"}));
         } else {
             QVERIFY(!busExpected);
             qInfo("no active accessibility bridge: name-changed events not observable here");

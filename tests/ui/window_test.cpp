@@ -9,12 +9,14 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,12 +30,14 @@
 #include "testbed/fake_ports.h"
 #include "testbed/paste_cases.h"
 #include "testbed/said.h"
+#include "tests/ui/shown_tip.h"
 #include "tests/ui/told_events.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/control_skin.h"
 #include "ui/qt/edit_box.h"
+#include "ui/qt/from_layout.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/progress_box.h"
@@ -1124,6 +1128,34 @@ class WindowTest : public QObject {
             QVERIFY(!busExpected);
             qInfo("no active accessibility bridge: name-changed events not observable here");
         }
+    }
+
+    void cutCaptionsShowWholeAsTips() {
+        // Each label keeps its described place; one whose caption is wider
+        // shows it whole as its tooltip, as the pointer on it shows, and the
+        // others have none. "延迟(ms)：" is wider than its 56 pixels.
+        QStringList cut;
+        for (const layout::ControlSpec& spec : layout::MainWindow.controls) {
+            auto* label = qobject_cast<QLabel*>(Find<QWidget>(FromUtf8(layout::NameOf(spec))));
+            if (label == nullptr || spec.control == Control::在线主机数) {
+                continue;
+            }
+            QCOMPARE(label->geometry(), PlaceOf(spec));
+            const bool wider = label->fontMetrics().horizontalAdvance(label->text()) >
+                               label->contentsRect().width();
+            QCOMPARE(label->toolTip(), wider ? label->text() : QString());
+            if (!wider) {
+                continue;
+            }
+            cut << label->text();
+            const QPoint at = label->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+            QApplication::sendEvent(label, &help);
+            QTRY_COMPARE(testing::ShownTipText(), label->text());
+            QToolTip::hideText();
+            QTRY_VERIFY(testing::ShownTipLabel() == nullptr);
+        }
+        QVERIFY2(cut.contains(QStringLiteral("延迟(ms)：")), qPrintable(cut.join('|')));
     }
 
     void textsCrossTheEdgeLosslessly() {

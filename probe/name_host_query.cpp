@@ -35,6 +35,11 @@ void CloseSocket(Socket s) {
 int Poll(pollfd* fds, unsigned count, int timeoutMs) {
     return WSAPoll(fds, count, timeoutMs);
 }
+// Windows fails the read of a datagram longer than the buffer (and drops
+// it); Linux gives its first bytes.
+bool WasTooLong() {
+    return WSAGetLastError() == WSAEMSGSIZE;
+}
 #else
 using Socket = int;
 constexpr Socket NoSocket = -1;
@@ -43,6 +48,9 @@ void CloseSocket(Socket s) {
 }
 int Poll(pollfd* fds, unsigned count, int timeoutMs) {
     return poll(fds, count, timeoutMs);
+}
+bool WasTooLong() {
+    return false;
 }
 #endif
 
@@ -74,13 +82,16 @@ class Query {
     Socket Handle() const { return socket_; }
 
     // After poll: reads what came. A failed read (port unreachable) ends the
-    // query; an answer that is no name for us is dropped and the wait goes on.
+    // query; an answer that is no name for us, or too long to be one, is
+    // dropped and the wait goes on.
     std::optional<std::string> Read(auto reader) {
         std::array<std::uint8_t, names::MaxAnswerSize> packet;
         const auto size = recv(socket_, reinterpret_cast<char*>(packet.data()),
                                static_cast<int>(packet.size()), 0);
         if (size < 0) {
-            End();
+            if (!WasTooLong()) {
+                End();
+            }
             return std::nullopt;
         }
         return reader(std::span<const std::uint8_t>(packet.data(), static_cast<std::size_t>(size)));

@@ -40,11 +40,10 @@ std::string SystemName(std::uint32_t address) {
     host.sin_addr.s_addr = address;
     char name[NI_MAXHOST];
     if (getnameinfo(reinterpret_cast<const sockaddr*>(&host), sizeof host, name, sizeof name,
-                    nullptr, 0, NI_NAMEREQD) != 0 ||
-        !names::IsShowableName(name)) {
+                    nullptr, 0, NI_NAMEREQD) != 0) {
         return {};
     }
-    return name;
+    return names::ShowableName(name).value_or(std::string());
 }
 
 }  // namespace pelnor::detail

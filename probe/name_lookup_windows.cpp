@@ -37,7 +37,7 @@ std::string SystemName(std::uint32_t address) {
     WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, name.data(), size, nullptr,
                         nullptr);
     name.pop_back();  // the terminating zero
-    return names::IsShowableName(name) ? name : std::string();
+    return names::ShowableName(name).value_or(std::string());
 }
 
 }  // namespace pelnor::detail

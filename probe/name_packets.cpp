@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/text_codec.h"
+
 namespace pelnor::names {
 namespace {
 
@@ -145,6 +147,88 @@ bool ReadRecord(std::span<const std::uint8_t> packet, std::size_t* at, Record* r
     return true;
 }
 
+// The code point that starts at text[at] and its length in bytes; 0 for no
+// well-formed UTF-8 (stray, overlong, surrogate, beyond U+10FFFF, cut off).
+std::size_t NextCode(std::string_view text, std::size_t at, char32_t* code) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    std::size_t length = 0;
+    if (lead < 0x80) {
+        length = 1;
+        *code = lead;
+    } else if (lead >= 0xc2 && lead < 0xe0) {
+        length = 2;
+        *code = lead & 0x1fu;
+    } else if (lead >= 0xe0 && lead < 0xf0) {
+        length = 3;
+        *code = lead & 0x0fu;
+    } else if (lead >= 0xf0 && lead < 0xf5) {
+        length = 4;
+        *code = lead & 0x07u;
+    } else {
+        return 0;
+    }
+    if (length > text.size() - at) {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<std::uint8_t>(text[at + i]);
+        if ((next & 0xc0) != 0x80) {
+            return 0;
+        }
+        *code = (*code << 6) | (next & 0x3fu);
+    }
+    constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (*code < Smallest[length] || *code > 0x10ffff || (*code >= 0xd800 && *code < 0xe000)) {
+        return 0;
+    }
+    return length;
+}
+
+bool IsUtf8(std::string_view text) {
+    char32_t code = 0;
+    for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
+        length = NextCode(text, at, &code);
+        if (length == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Characters that reorder the text around them or break its line, and the
+// byte-order mark, which a spreadsheet may take for the start of a file.
+bool IsMadeVisible(char32_t c) {
+    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029 || c == 0xfeff;
+}
+
+// Blanks and characters drawn as nothing: Unicode's default-ignorable code
+// points, the spaces, and the fillers that fonts draw blank.
+bool IsInvisible(char32_t c) {
+    return c == 0x20 || c == 0xa0 || c == 0xad || c == 0x034f || c == 0x061c || c == 0x115f ||
+           c == 0x1160 || c == 0x1680 || c == 0x17b4 || c == 0x17b5 ||
+           (c >= 0x180b && c <= 0x180f) || (c >= 0x2000 && c <= 0x200f) ||
+           (c >= 0x2028 && c <= 0x202f) || (c >= 0x205f && c <= 0x206f) || c == 0x2800 ||
+           c == 0x3000 || c == 0x3164 || (c >= 0xfe00 && c <= 0xfe0f) || c == 0xfeff ||
+           c == 0xffa0 || (c >= 0xfff9 && c <= 0xfffb) || (c >= 0x1d173 && c <= 0x1d17a) ||
+           (c >= 0xe0000 && c <= 0xe0fff);
+}
+
+// A NetBIOS name is in its sender's OEM code page: UTF-8 where it reads as
+// UTF-8 (a GBK name that is valid UTF-8 as well is taken as UTF-8), otherwise
+// code page 936 when the code page gives those very bytes back, so that no
+// byte was lost or replaced on the way.
+std::optional<std::string> NetbiosName(const std::string& oem) {
+    if (IsUtf8(oem)) {
+        return ShowableName(oem);
+    }
+    const std::string utf8 = TextToUtf8(oem);
+    if (Utf8ToText(utf8) != oem) {
+        return std::nullopt;
+    }
+    return ShowableName(utf8);
+}
+
 }  // namespace
 
 std::string ReverseName(std::uint32_t address) {
@@ -222,9 +306,10 @@ std::optional<std::string> ReadPtrAnswer(std::span<const std::uint8_t> packet, s
         // the record.
         std::string name;
         std::size_t end = 0;
-        if (ReadName(packet, record.data, &name, &end) && end <= record.data + record.dataSize &&
-            IsShowableName(name)) {
-            return name;
+        if (ReadName(packet, record.data, &name, &end) && end <= record.data + record.dataSize) {
+            if (auto shown = ShowableName(name)) {
+                return shown;
+            }
         }
     }
     return std::nullopt;
@@ -258,56 +343,40 @@ std::optional<std::string> ReadNodeStatusAnswer(std::span<const std::uint8_t> pa
             }
             std::string name(reinterpret_cast<const char*>(entry.data()), NetbiosNameSize);
             name.erase(name.find_last_not_of(std::string_view(" \0", 2)) + 1);
-            if (IsShowableName(name)) {
-                return name;
+            if (auto shown = NetbiosName(name)) {
+                return shown;
             }
         }
     }
     return std::nullopt;
 }
 
-bool IsShowableName(std::string_view text) {
-    if (text.empty()) {
-        return false;
-    }
+std::optional<std::string> ShowableName(std::string_view text) {
+    std::string shown;
+    bool visible = false;
     for (std::size_t at = 0; at < text.size();) {
-        const auto lead = static_cast<std::uint8_t>(text[at]);
-        std::size_t length = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80) {
-            length = 1;
-            code = lead;
-        } else if (lead >= 0xc2 && lead < 0xe0) {
-            length = 2;
-            code = lead & 0x1fu;
-        } else if (lead >= 0xe0 && lead < 0xf0) {
-            length = 3;
-            code = lead & 0x0fu;
-        } else if (lead >= 0xf0 && lead < 0xf5) {
-            length = 4;
-            code = lead & 0x07u;
-        } else {
-            return false;
+        char32_t code = 0;
+        const std::size_t length = NextCode(text, at, &code);
+        if (length == 0 || code < 0x20 || (code >= 0x7f && code < 0xa0)) {
+            return std::nullopt;
         }
-        if (length > text.size() - at) {
-            return false;
-        }
-        for (std::size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<std::uint8_t>(text[at + i]);
-            if ((next & 0xc0) != 0x80) {
-                return false;
+        if (IsMadeVisible(code)) {
+            constexpr std::string_view Digits = "0123456789ABCDEF";
+            shown += "<U+";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                shown += Digits[(code >> shift) & 0x0f];
             }
-            code = (code << 6) | (next & 0x3fu);
+            shown += '>';
+        } else {
+            shown.append(text.substr(at, length));
         }
-        constexpr std::uint32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        const bool control = code < 0x20 || (code >= 0x7f && code < 0xa0);
-        if (code < Smallest[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000) ||
-            control) {
-            return false;
-        }
+        visible = visible || !IsInvisible(code);
         at += length;
     }
-    return true;
+    if (!visible) {
+        return std::nullopt;
+    }
+    return shown;
 }
 
 }  // namespace pelnor::names

@@ -129,10 +129,25 @@ struct NameResponder::Server {
         Bytes out(query.begin(), query.begin() + 2);
         Put16(out, 0x8400 | (query[2] & 0x01) << 8 | (host == nullptr ? 3 : 0));
         Put16(out, 1);
-        Put16(out, host == nullptr ? 0 : 1);
+        const bool padded = host != nullptr && options.answerSize > 0;
+        Put16(out, host == nullptr ? 0 : padded ? 2 : 1);
         Put16(out, 0);
         Put16(out, 0);
         out.insert(out.end(), query.begin() + 12, query.begin() + static_cast<long>(end + 4));
+        if (padded) {
+            // A NULL record (RFC 1035 §3.3.10) of the question's name.
+            Bytes target;
+            PutName(target, *host);
+            const std::size_t rest = out.size() + 12 + 12 + target.size();
+            const std::size_t data = options.answerSize > rest ? options.answerSize - rest : 0;
+            Put16(out, 0xc00c);
+            Put16(out, 10);
+            Put16(out, 1);
+            Put16(out, 0);
+            Put16(out, 60);
+            Put16(out, static_cast<unsigned>(data));
+            out.insert(out.end(), data, 0x5a);
+        }
         if (host != nullptr) {
             Put16(out, 0xc00c);  // the question's name
             Put16(out, 12);
@@ -221,6 +236,11 @@ struct NameResponder::Server {
                 if (poll(&wait, 1, options.delayMs) > 0) {
                     return;
                 }
+            }
+            for (const std::size_t size : options.junkFirst) {
+                const Bytes junk(size, 0xff);
+                sendto(socket, junk.data(), junk.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&from), fromSize);
             }
             sendto(socket, answer->data(), answer->size(), 0,
                    reinterpret_cast<const sockaddr*>(&from), fromSize);

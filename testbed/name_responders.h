@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "testbed/lab.h"
 
@@ -25,6 +26,11 @@ struct NameResponderOptions {
     std::string address;                       // where it listens
     std::map<std::string, std::string> names;  // address asked about -> name
     int delayMs = 0;                           // before each answer
+    // Multicast DNS, as hosts with many records or broken ones answer: a
+    // datagram of junk of each of these sizes before each answer, and a
+    // record before the PTR that makes the answer this long.
+    std::vector<std::size_t> junkFirst = {};
+    std::size_t answerSize = 0;
 };
 
 class NameResponder {

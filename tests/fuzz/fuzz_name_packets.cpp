@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "probe/name_packets.h"
@@ -29,12 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A copy of exactly the received bytes, so that ASan sees any read past them.
     const std::vector<std::uint8_t> packet(data + 6, data + size);
 
-    // Whatever comes out is a name that a window may show.
+    // Whatever comes out is a name that a window may show, already in its
+    // visible form; each character made visible takes at most four times its
+    // bytes, and a code page 936 character at most as many in UTF-8.
+    const auto shown = [](const std::string& name) {
+        return pelnor::names::ShowableName(name) == name;
+    };
     if (const auto name = pelnor::names::ReadPtrAnswer(packet, id, address)) {
-        Check(pelnor::names::IsShowableName(*name) && name->size() < 255);
+        Check(shown(*name) && name->size() < 255 * 4);
     }
     if (const auto name = pelnor::names::ReadNodeStatusAnswer(packet, id)) {
-        Check(pelnor::names::IsShowableName(*name) && name->size() <= 15 && name->back() != ' ');
+        Check(shown(*name) && name->size() <= 15 * 4 && name->back() != ' ');
     }
     // Our own queries are never answers.
     std::uint8_t query[pelnor::names::MaxQuerySize];

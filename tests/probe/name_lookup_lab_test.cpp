@@ -4,12 +4,16 @@
 //   10.77.0.2  multicast DNS only          10.77.0.3  NetBIOS only
 //   10.77.0.4  no name at all, its 5353 and 137 listening but never answering
 //   10.77.0.6  a name server that answers "no such name" after 300 ms
-// 10.77.0.9 and above are silent: their packets vanish.
+//   10.77.0.9  multicast DNS that sends junk of 1600 and 9500 bytes first
+//   10.77.0.10 multicast DNS whose answer is 4000 bytes, its PTR last
+//   10.77.0.11 NetBIOS, its name in code page 936
+// 10.77.0.12 and above are silent: their packets vanish.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +40,17 @@ const std::string MdnsHost = lab::HostAddress(2);
 const std::string NetbiosHost = lab::HostAddress(3);
 const std::string Nameless = lab::HostAddress(4);
 const std::string SlowNameServer = lab::HostAddress(6);
+const std::string JunkFirstHost = lab::HostAddress(9);
+const std::string LongAnswerHost = lab::HostAddress(10);
+const std::string OemNetbiosHost = lab::HostAddress(11);
 const std::string SilentNameServer = lab::HostAddress(200);
+
+// Each host of the lab that has a name, and the name it shows.
+const std::map<std::string, std::string> HostNames = {
+    {MdnsHost, "小明的手机.local"},      {NetbiosHost, "DESKTOP-LAB"},
+    {JunkFirstHost, "after-junk.local"}, {LongAnswerHost, "long-answer.local"},
+    {OemNetbiosHost, "小明的电脑"},
+};
 
 std::uint32_t Address(const std::string& dotted) {
     return inet_addr(dotted.c_str());
@@ -48,7 +62,7 @@ class NameLookupLab : public testing::Test {
         if (Lab::Available()) {
             return;
         }
-        lab_ = Lab::Create({8}, &error_);
+        lab_ = Lab::Create({11}, &error_);
         if (!lab_) {
             return;
         }
@@ -59,6 +73,20 @@ class NameLookupLab : public testing::Test {
             {NameService::Netbios, NetbiosHost, {{NetbiosHost, "DESKTOP-LAB"}}},
             {NameService::Mdns, Nameless, {}},
             {NameService::Netbios, Nameless, {}},
+            {NameService::Mdns,
+             JunkFirstHost,
+             {{JunkFirstHost, "after-junk.local"}},
+             0,
+             {1600, 9500}},
+            {NameService::Mdns,
+             LongAnswerHost,
+             {{LongAnswerHost, "long-answer.local"}},
+             0,
+             {},
+             4000},
+            {NameService::Netbios,
+             OemNetbiosHost,
+             {{OemNetbiosHost, "\xD0\xA1\xC3\xF7\xB5\xC4\xB5\xE7\xC4\xD4"}}},
         };
         for (const auto& service : services) {
             auto responder = NameResponder::Start(*lab_, Ns::Hosts, service, &error_);
@@ -107,8 +135,16 @@ TEST_F(NameLookupLab, EachWayGivesItsName) {
         std::string address;
         std::string name;
     } cases[] = {
-        {NameServer, "ns.lab"},       {MdnsHost, "小明的手机.local"},
-        {NetbiosHost, "DESKTOP-LAB"}, {Nameless, ""},
+        {NameServer, "ns.lab"},
+        {MdnsHost, "小明的手机.local"},
+        {NetbiosHost, "DESKTOP-LAB"},
+        {Nameless, ""},
+        // Junk, or a datagram longer than any answer, ends no wait.
+        {JunkFirstHost, "after-junk.local"},
+        // Longer than an Ethernet frame, as mDNS answers may be.
+        {LongAnswerHost, "long-answer.local"},
+        // As Chinese Windows sends its name.
+        {OemNetbiosHost, "小明的电脑"},
         {lab::HostAddress(5), ""},   // on, but nothing listens: port unreachable
         {lab::HostAddress(20), ""},  // silent
     };
@@ -167,9 +203,12 @@ TEST_F(NameLookupLab, LookupOf255AddressesWithoutNameServerEnds) {
     EXPECT_LT(seconds, 60) << "the lookups of 255 addresses took " << seconds << " s";
     ASSERT_EQ(found.size(), 255u);
     for (const FoundName& name : found) {
-        const std::string expected = name.address == Address(MdnsHost) ? "小明的手机.local"
-                                     : name.address == Address(NetbiosHost) ? "DESKTOP-LAB"
-                                                                            : "";
+        std::string expected;
+        for (const auto& [address, hostName] : HostNames) {
+            if (name.address == Address(address)) {
+                expected = hostName;
+            }
+        }
         EXPECT_EQ(name.name, expected) << name.address;
     }
 }

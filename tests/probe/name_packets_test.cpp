@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testbed/hostile_names.h"
+
 namespace pelnor::names {
 namespace {
 
@@ -186,6 +188,8 @@ std::vector<PtrCase> PtrCases() {
         {"a pointer to itself", WithPointerAt(answer, static_cast<unsigned>(answer)), std::nullopt},
         {"a pointer forward", WithPointerAt(answer, static_cast<unsigned>(answer + 2)),
          std::nullopt},
+        {"a bidi override, made visible", PtrAnswer("abc\u202Egpj.local"), "abc<U+202E>gpj.local"},
+        {"nothing visible", PtrAnswer("\u200B"), std::nullopt},
     };
     cases[8].packet[1] ^= 1;
     Bytes& dotted = cases[9].packet;
@@ -265,6 +269,20 @@ TEST(NamePackets, NodeStatusAnswers) {
         {"an error", NodeStatusAnswer({server}, -1, 0x8403), std::nullopt},
         {"not a response", NodeStatusAnswer({server}, -1, 0x0000), std::nullopt},
         {"a PTR answer", PtrAnswer("FILES"), std::nullopt},
+        {"utf-8", NodeStatusAnswer({{"小明的电脑", 0x00, 0}}), "小明的电脑"},
+        {"a bidi override, made visible", NodeStatusAnswer({{"a\u202Eb", 0x00, 0}}), "a<U+202E>b"},
+        // Chinese Windows sends its OEM code page.
+        {"code page 936", NodeStatusAnswer({{"\xD0\xA1\xC3\xF7\xB5\xC4\xB5\xE7\xC4\xD4", 0x00, 0}}),
+         "小明的电脑"},
+        // "学习" in code page 936 is valid UTF-8 as well: read as UTF-8.
+        {"code page 936 that is utf-8 too", NodeStatusAnswer({{"\xD1\xA7\xCF\xB0", 0x00, 0}}),
+         "ѧϰ"},
+        {"neither, cut off", NodeStatusAnswer({{"ABC\xD0", 0x00, 0}}), std::nullopt},
+        {"neither, a stray byte", NodeStatusAnswer({{"AB\xD0\x7F", 0x00, 0}}), std::nullopt},
+        {"code page 936 with a control character", NodeStatusAnswer({{"\xC3\xF7\x01", 0x00, 0}}),
+         std::nullopt},
+        {"code page 936 with a zero", NodeStatusAnswer({{std::string("\xC3\xF7\0X", 4), 0x00, 0}}),
+         std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadNodeStatusAnswer(c.packet, Id), c.name) << c.what;
@@ -280,23 +298,58 @@ TEST(NamePackets, NodeStatusAnswers) {
 TEST(NamePackets, ShowableNames) {
     const struct {
         std::string text;
-        bool showable;
+        std::optional<std::string> shown;
     } cases[] = {
-        {"laptop", true},
-        {"打印机-2F", true},
-        {"emoji-\xf0\x9f\x93\xb1", true},
-        {"", false},
-        {"tab\there", false},
-        {"del\x7f", false},
-        {"c1-\xc2\x85", false},
-        {"overlong-\xc0\xae", false},
-        {"surrogate-\xed\xa0\x80", false},
-        {"beyond-\xf4\x90\x80\x80", false},
-        {"cut-\xe6\x89", false},
-        {"lone-\x80", false},
+        {"laptop", "laptop"},
+        {"打印机-2F", "打印机-2F"},
+        {"emoji-\xf0\x9f\x93\xb1", "emoji-\xf0\x9f\x93\xb1"},
+        {"my laptop", "my laptop"},
+        {"", std::nullopt},
+        {"tab\there", std::nullopt},
+        {"del\x7f", std::nullopt},
+        {"c1-\xc2\x85", std::nullopt},
+        {"overlong-\xc0\xae", std::nullopt},
+        {"surrogate-\xed\xa0\x80", std::nullopt},
+        {"beyond-\xf4\x90\x80\x80", std::nullopt},
+        {"cut-\xe6\x89", std::nullopt},
+        {"lone-\x80", std::nullopt},
+        // Each character that reorders text or breaks its line, wherever it stands.
+        {"\u202Aa\u202Bb\u202Cc\u202Dd\u202E", "<U+202A>a<U+202B>b<U+202C>c<U+202D>d<U+202E>"},
+        {"a\u061Cb\u200Ec\u200Fd", "a<U+061C>b<U+200E>c<U+200F>d"},
+        {"\u2066a\u2067b\u2068c\u2069", "<U+2066>a<U+2067>b<U+2068>c<U+2069>"},
+        {"a\u2028b\u2029", "a<U+2028>b<U+2029>"},
+        {"name\uFEFF", "name<U+FEFF>"},
+        // Nothing visible.
+        {"\uFEFF", std::nullopt},
+        {"\u202E", std::nullopt},
+        {"\u200E\u2067\u2069", std::nullopt},
+        {"\u2028\u2029", std::nullopt},
+        {"   ", std::nullopt},
+        {"\u00A0\u3000\u2003\u2800", std::nullopt},
+        {"\u200B\u200C\u200D\u2060\u00AD", std::nullopt},
+        {"\u3164\uFE0F\U000E0041", std::nullopt},
+        // Joiners, and invisible characters beside visible ones, stay.
+        {"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",
+         "\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"},
+        {" \u200Bx", " \u200Bx"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsShowableName(c.text), c.showable) << c.text;
+        EXPECT_EQ(ShowableName(c.text), c.shown) << c.text;
+    }
+}
+
+// The shared table of what hosts may send: the check of a name gives what
+// the window shows ("" for no name).
+TEST(NamePackets, HostileNamesAreShownAsTheTableSays) {
+    for (const auto& hostile : pelnor::testing::HostileNames) {
+        const std::string shown = hostile.shown;
+        EXPECT_EQ(ShowableName(hostile.sent),
+                  shown.empty() ? std::nullopt : std::optional<std::string>(shown))
+            << hostile.name;
+        // What is shown is shown as it is.
+        if (!shown.empty()) {
+            EXPECT_EQ(ShowableName(shown), shown) << hostile.name;
+        }
     }
 }
 

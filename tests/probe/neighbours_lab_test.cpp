@@ -3,7 +3,8 @@
 //   s0 10.76.0.2 (MAC 02:76:00:00:00:02) ── r0 10.76.0.1, the router, MAC 00:00:0c:12:34:56
 //   n0 10.79.0.2                          ── n1 10.79.0.1 in the hosts namespace,
 //                                            which drops every echo request
-// and 10.77.0.0/24 behind the router.
+// and 10.77.0.0/24 behind the router; nobody has 10.76.0.10, whose entries
+// a test writes.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "probe/echo_probe.h"
 #include "probe/neighbours.h"
 #include "testbed/lab.h"
+#include "ui/details/host_details.h"
 
 namespace pelnor {
 namespace {
@@ -194,6 +196,50 @@ TEST_F(NeighboursLab, OwnAddressShowsItsInterfacesMac) {
     const NeighbourEntry own = loopback.Read(Address("127.0.0.1"));
     EXPECT_EQ(own.state, NeighbourState::Own);
     EXPECT_FALSE(own.hasMac);
+}
+
+// Stands for a probe that a host answers by resolution with the MAC given:
+// the kernel's table gets that entry, confirmed during the probe.
+class ResolvedDuringProbe final : public EchoPort {
+  public:
+    ResolvedDuringProbe(const Lab& lab, std::string mac) : lab_(lab), mac_(std::move(mac)) {}
+    EchoOutcome EchoProbe(const std::string& hostText, std::int32_t) override {
+        const lab::RunResult result = lab_.ExecIn(
+            Ns::Scan,
+            {"ip", "neigh", "replace", hostText, "lladdr", mac_, "dev", "s0", "nud", "reachable"});
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        return {};
+    }
+
+  private:
+    const Lab& lab_;
+    std::string mac_;
+};
+
+// The table holds what resolution gave, a group address too; the host's
+// details take none of it: no MAC, no "on, but does not answer ping".
+TEST_F(NeighboursLab, GroupOrZeroMacInTheTableIsNoHost) {
+    auto inScan = lab_->EnterScan();
+    const std::string address = "10.76.0.10";
+    for (const std::string mac :
+         {"ff:ff:ff:ff:ff:ff", "01:00:5e:00:00:fb", "33:33:00:00:00:01", "00:00:00:00:00:00"}) {
+        ResolvedDuringProbe resolved(*lab_, mac);
+        details::SweepDetails details(details::SystemNeighbourPort());
+        details::DetailedEchoPort port(resolved, details);
+        details.BeginSweep();
+        port.EchoProbe(address, 100);
+        NeighbourReader reader(Address(address));
+        const NeighbourEntry entry = reader.Read(Address(address));
+        EXPECT_EQ(entry.state, NeighbourState::Reachable) << mac;
+        EXPECT_TRUE(entry.hasMac) << mac;
+        EXPECT_EQ(Text(entry.mac), mac);
+        details.EndSweep();
+        const details::HostDetails* host = details.FindText(address);
+        ASSERT_NE(host, nullptr) << mac;
+        EXPECT_FALSE(host->neighbour.hasMac) << mac;
+        EXPECT_FALSE(host->onButSilent) << mac;
+        EXPECT_EQ(details.OnButSilentCount(), 0u) << mac;
+    }
 }
 
 }  // namespace

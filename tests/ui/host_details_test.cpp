@@ -153,6 +153,54 @@ TEST(SweepDetails, TheEndOfTheSweepCatchesLateAnswersAndKeepsWhatItSaw) {
     EXPECT_EQ(sweep.details.OnButSilentCount(), 0U);
 }
 
+// An answer to address resolution that carries a group address (broadcast,
+// multicast) or none at all is no host: no MAC and no verdict, on either
+// system's table, and a host's MAC seen before stays.
+TEST(SweepDetails, GroupAndZeroMacsAreNoHosts) {
+    const struct {
+        const char* what;
+        MacAddress mac;
+        bool host;
+    } cases[] = {
+        {"broadcast", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, false},
+        {"IPv4 multicast", {0x01, 0x00, 0x5E, 0x00, 0x00, 0xFB}, false},
+        {"IPv6 multicast", {0x33, 0x33, 0x00, 0x00, 0x00, 0x01}, false},
+        {"a locally administered group", {0x03, 0x00, 0x00, 0x00, 0x00, 0x01}, false},
+        {"all zeros", {0, 0, 0, 0, 0, 0}, false},
+        {"a registered host", Cisco, true},
+        {"a locally administered host", Local, true},
+        {"a host whose octets are odd but the first", {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, true},
+    };
+    for (const auto& c : cases) {
+        Sweep sweep;
+        sweep.neighbours.Set(AddressOf("10.0.0.5"), Entry(NeighbourState::Reachable, 0, c.mac));
+        sweep.Run({"10.0.0.5"});
+        const HostDetails* host = sweep.details.FindText("10.0.0.5");
+        ASSERT_NE(host, nullptr) << c.what;
+        EXPECT_EQ(host->neighbour.hasMac, c.host) << c.what;
+        EXPECT_EQ(host->onButSilent, c.host) << c.what;
+        EXPECT_EQ(sweep.details.OnButSilentCount(), c.host ? 1U : 0U) << c.what;
+        EXPECT_EQ(DetailCells(host)[0], c.host ? MacText(c.mac) : "") << c.what;
+        EXPECT_EQ(InfoTip(host).empty(), !c.host) << c.what;
+    }
+
+    Sweep later;
+    later.neighbours.Set(AddressOf("10.0.0.1"), Entry(NeighbourState::Reachable, 0));
+    later.details.BeginSweep();
+    later.port.EchoProbe("10.0.0.1", 100);
+    later.neighbours.Set(AddressOf("10.0.0.1"),
+                         Entry(NeighbourState::Reachable, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    later.details.EndSweep();
+    EXPECT_EQ(later.details.FindText("10.0.0.1")->neighbour.mac, Cisco);
+
+    // This machine's own address on a link without a MAC stays its own.
+    Sweep own;
+    own.neighbours.Set(AddressOf("10.0.0.1"), Entry(NeighbourState::Own, -1, {}));
+    own.Run({"10.0.0.1"});
+    EXPECT_EQ(own.details.FindText("10.0.0.1")->neighbour.state, NeighbourState::Own);
+    EXPECT_FALSE(own.details.FindText("10.0.0.1")->neighbour.hasMac);
+}
+
 TEST(DetailTexts, MacAndMaker) {
     EXPECT_EQ(MacText(Cisco), "00:00:0C:12:34:56");
     EXPECT_EQ(MacText({0xFF, 0xAB, 0x00, 0x01, 0x9F, 0xE0}), "FF:AB:00:01:9F:E0");
@@ -203,8 +251,8 @@ TEST(DetailTexts, CopiesAndFilesCarryTheDetailsGuardedAgainstFormulas) {
     AddDetailColumns(rows, sweep.details);
     EXPECT_EQ(table::AllText(rows, "\n"),
               "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\n"
-              "10.0.0.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t=HYPERLINK(\"x\")\n"
-              "10.0.0.2\t-1\t\t\t+cmd\n10.0.0.3\t-1\t\t\t-1\n10.0.0.4\t-1\t\t\t@sum\n"
+              "10.0.0.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t'=HYPERLINK(\"x\")\n"
+              "10.0.0.2\t-1\t\t\t'+cmd\n10.0.0.3\t-1\t\t\t-1\n10.0.0.4\t-1\t\t\t'@sum\n"
               "10.0.0.5\t-1\t\t\ta=b");
     EXPECT_EQ(table::CsvText(rows),
               "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n"

@@ -344,7 +344,7 @@ class HostDetailsWindowTest : public QObject {
         QTRY_COMPARE(List().item(0, 0)->toolTip(), CiscoTip + "\n主机名：=cmd");
         QCOMPARE(Copied(ListCommand::CopyAll),
                  QStringLiteral("IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\n"
-                                "192.0.2.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t=cmd\n"
+                                "192.0.2.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t'=cmd\n"
                                 "192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t\n"
                                 "192.0.2.3\t-1\t\t\t\n"
                                 "192.0.2.4\t0\t00:00:0C:00:00:04\tCisco Systems, Inc\t"));

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/text_codec.h"
+#include "testbed/hostile_names.h"
 #include "tests/ui/own_mounts.h"
 #include "ui/export/save_file.h"
 #include "ui/layout/host_list_menu.h"
@@ -93,6 +94,92 @@ TEST(HostTableNames, DefaultFileNameAfterTheRange) {
 TEST(HostTableNames, StatusTexts) {
     EXPECT_EQ(SavedStatus("主机 α.csv", 3), "已保存到 主机 α.csv，共 3 行。");
     EXPECT_EQ(NotSavedStatus("a.csv", "Permission denied"), "未能保存到 a.csv：Permission denied");
+}
+
+// OWASP's cases of CSV injection, in a column from outside: the copies and
+// the file get the same "'" in front; numbers and the described columns stay.
+TEST(HostTableGuard, FormulasFromOutsideBecomeTextInCopiesAndFile) {
+    const struct {
+        const char* field;
+        const char* copied;
+        const char* csv;
+    } cases[] = {
+        {"=1+1", "'=1+1", "'=1+1"},
+        {"+1+1", "'+1+1", "'+1+1"},
+        {"-1+1", "'-1+1", "'-1+1"},
+        {"@SUM(A1)", "'@SUM(A1)", "'@SUM(A1)"},
+        {"\t=1", "'\t=1", "'\t=1"},
+        {"\tplain", "'\tplain", "'\tplain"},
+        {"\r=1", "'\r=1", "\"'\r=1\""},
+        {"\rplain", "'\rplain", "\"'\rplain\""},
+        {" =1", "' =1", "' =1"},
+        {"   +x", "'   +x", "'   +x"},
+        {" \t-x", "' \t-x", "' \t-x"},
+        {"  @x", "'  @x", "'  @x"},
+        {"=A1,\"x\"", "'=A1,\"x\"", "\"'=A1,\"\"x\"\"\""},
+        {"-", "'-", "'-"},
+        // Numbers, and what starts with none of them, stay as they are.
+        {"-1", "-1", "-1"},
+        {"+5", "+5", "+5"},
+        {"-0.5", "-0.5", "-0.5"},
+        {" -1", " -1", " -1"},
+        {"12", "12", "12"},
+        {"a=b", "a=b", "a=b"},
+        {"<U+FEFF>=1", "<U+FEFF>=1", "<U+FEFF>=1"},
+        {"  ", "  ", "  "},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const HostTable table{{"IP地址", "主机名"}, {{"=10.0.0.1", c.field}}, {true}, 1};
+        EXPECT_EQ(RowText(table, 0, "\n"), std::string("=10.0.0.1\t") + c.copied) << c.field;
+        EXPECT_EQ(AllText(table, "\n"), std::string("IP地址\t主机名\n=10.0.0.1\t") + c.copied)
+            << c.field;
+        EXPECT_EQ(CsvText(table),
+                  std::string("\xEF\xBB\xBFIP地址,主机名\r\n=10.0.0.1,") + c.csv + "\r\n")
+            << c.field;
+    }
+    // Without columns from outside nothing is guarded.
+    const HostTable own{{"=h"}, {{"=x"}}, {true}};
+    EXPECT_EQ(RowText(own, 0, "\n"), "=x");
+    EXPECT_EQ(CsvText(own), "\xEF\xBB\xBF=h\r\n=x\r\n");
+}
+
+// A line break as any reader counts them (Python's splitlines()).
+std::size_t LineBreaks(std::string_view text) {
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with("\r\n")) {
+            ++breaks;
+            ++i;
+        } else if (std::string_view("\n\r\v\f\x1c\x1d\x1e").find(rest.front()) !=
+                   std::string_view::npos) {
+            ++breaks;
+        } else if (rest.starts_with("\u0085") || rest.starts_with("\u2028") ||
+                   rest.starts_with("\u2029")) {
+            ++breaks;
+        }
+    }
+    return breaks;
+}
+
+// The shared table of what hosts may send, as shown: each row's copy and
+// field, and one line per row in the copy of them all.
+TEST(HostTableGuard, HostileNamesInCopiesAndFile) {
+    HostTable all{{"IP地址", "延迟(ms)", "主机名"}, {}, {}, 2};
+    for (const auto& hostile : pelnor::testing::HostileNames) {
+        const HostTable one{
+            {"IP地址", "延迟(ms)", "主机名"}, {{"10.0.0.1", "-1", hostile.shown}}, {false}, 2};
+        EXPECT_EQ(RowText(one, 0, "\r\n"), std::string("10.0.0.1\t-1\t") + hostile.copied)
+            << hostile.name;
+        EXPECT_EQ(CsvText(one), std::string("\xEF\xBB\xBFIP地址,延迟(ms),主机名\r\n10.0.0.1,-1,") +
+                                    hostile.csv + "\r\n")
+            << hostile.name;
+        all.rows.push_back(one.rows.front());
+        all.answered.push_back(false);
+    }
+    EXPECT_EQ(LineBreaks(AllText(all, "\r\n")), all.rows.size());
+    EXPECT_EQ(LineBreaks(AllText(all, "\n")), all.rows.size());
 }
 
 // Whether a UTF-8 text has only characters of code page 936: in GB18030,

@@ -34,7 +34,8 @@ std::string SilentHostsNote(std::size_t hosts);
 std::string NamesFoundStatus(std::size_t found);
 
 // The details columns after the table's own, for each row by the address in
-// its first column; they come from the network, which CsvText guards.
+// its first column; they come from the network, which the copies and the
+// file guard against formulas.
 void AddDetailColumns(table::HostTable& table, const SweepDetails& details);
 
 }  // namespace pelnor::details

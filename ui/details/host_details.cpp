@@ -5,6 +5,24 @@
 #include <cstring>
 
 namespace pelnor::details {
+namespace {
+
+// A group address (the first octet's lowest bit set: broadcast, multicast)
+// or all zeros is no host's MAC: an entry that carries one, whatever answered
+// with it, tells nothing of a host at the address.
+NeighbourEntry OfAHost(const NeighbourEntry& entry) {
+    const bool group = (entry.mac[0] & 0x01) != 0;
+    if (!entry.hasMac || (!group && entry.mac != MacAddress{})) {
+        return entry;
+    }
+    NeighbourEntry none;
+    if (entry.state == NeighbourState::Own) {
+        none.state = NeighbourState::Own;
+    }
+    return none;
+}
+
+}  // namespace
 
 std::optional<std::uint32_t> AddressOfText(std::string_view text) {
     std::array<std::uint8_t, 4> bytes{};
@@ -66,8 +84,9 @@ bool SweepDetails::EndSweep() {
     return true;
 }
 
-void SweepDetails::Update(HostDetails& host, const Probe& probe, const NeighbourEntry& entry,
+void SweepDetails::Update(HostDetails& host, const Probe& probe, const NeighbourEntry& read,
                           Clock::time_point now) {
+    const NeighbourEntry entry = OfAHost(read);
     // A later read that no longer has the MAC keeps the one seen before.
     if (entry.hasMac || !host.neighbour.hasMac) {
         host.neighbour = entry;

@@ -83,7 +83,8 @@ class SweepDetails {
         Clock::time_point start;
         bool echoAnswered = false;
     };
-    static void Update(HostDetails& host, const Probe& probe, const NeighbourEntry& entry,
+    // Where each read entry becomes the host's details, on both systems.
+    static void Update(HostDetails& host, const Probe& probe, const NeighbourEntry& read,
                        Clock::time_point now);
 
     NeighbourPort& neighbours_;

@@ -39,22 +39,41 @@ bool IsNumber(std::string_view field) {
     return digits;
 }
 
+// OWASP's cases of CSV injection: a field that starts with "=", "+", "-" or
+// "@" after any blanks, or with a tab or a CR, is what a spreadsheet may run.
 bool ReadsAsFormula(std::string_view field) {
-    return !field.empty() &&
-           std::string_view("=+-@").find(field.front()) != std::string_view::npos &&
-           !IsNumber(field);
+    if (field.empty()) {
+        return false;
+    }
+    if (field.front() == '\t' || field.front() == '\r') {
+        return true;
+    }
+    const std::size_t start = field.find_first_not_of(" \t");
+    if (start == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view rest = field.substr(start);
+    return std::string_view("=+-@").find(rest.front()) != std::string_view::npos && !IsNumber(rest);
 }
 
-void AppendCsvRecord(std::string& out, const Row& row, std::size_t firstOutsideColumn) {
+// The row with each field from outside that a spreadsheet would run made
+// text by a leading "'": the one guard of the copies and the file.
+Row Guarded(const Row& row, std::size_t firstOutsideColumn) {
+    Row guarded = row;
+    for (std::size_t i = firstOutsideColumn; i < guarded.size(); ++i) {
+        if (ReadsAsFormula(guarded[i])) {
+            guarded[i].insert(0, 1, '\'');
+        }
+    }
+    return guarded;
+}
+
+void AppendCsvRecord(std::string& out, const Row& row) {
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i > 0) {
             out += ',';
         }
-        if (i >= firstOutsideColumn && ReadsAsFormula(row[i])) {
-            AppendCsvField(out, "'" + row[i]);
-        } else {
-            AppendCsvField(out, row[i]);
-        }
+        AppendCsvField(out, row[i]);
     }
     out += "\r\n";
 }
@@ -78,12 +97,16 @@ std::string TabText(const std::vector<Row>& lines, std::string_view lineEnd) {
 }
 
 std::string RowText(const HostTable& table, std::size_t row, std::string_view lineEnd) {
-    return row < table.rows.size() ? TabText({table.rows[row]}, lineEnd) : std::string();
+    return row < table.rows.size()
+               ? TabText({Guarded(table.rows[row], table.firstOutsideColumn)}, lineEnd)
+               : std::string();
 }
 
 std::string AllText(const HostTable& table, std::string_view lineEnd) {
     std::vector<Row> lines{table.headers};
-    lines.insert(lines.end(), table.rows.begin(), table.rows.end());
+    for (const Row& row : table.rows) {
+        lines.push_back(Guarded(row, table.firstOutsideColumn));
+    }
     return TabText(lines, lineEnd);
 }
 
@@ -108,9 +131,9 @@ bool AnyAnswered(const HostTable& table) {
 
 std::string CsvText(const HostTable& table) {
     std::string out(ByteOrderMark);
-    AppendCsvRecord(out, table.headers, table.headers.size());
+    AppendCsvRecord(out, table.headers);
     for (const Row& row : table.rows) {
-        AppendCsvRecord(out, row, table.firstOutsideColumn);
+        AppendCsvRecord(out, Guarded(row, table.firstOutsideColumn));
     }
     return out;
 }

@@ -17,7 +17,9 @@ struct HostTable {
     std::vector<Row> rows;
     // Per row: whether its host answered.
     std::vector<bool> answered;
-    // Columns from here on hold text from the network (host names, makers).
+    // Columns from here on hold text from the network (host names, makers):
+    // in the copies and the file, a field of theirs that a spreadsheet would
+    // run as a formula gets a "'" in front.
     std::size_t firstOutsideColumn = static_cast<std::size_t>(-1);
 };
 

@@ -35,6 +35,15 @@ QString WithBreaksInLongRuns(const QString& text) {
     return out;
 }
 
+// Escaped, its line breaks and white space kept, and a long run without a
+// break given places to wrap, so that the tip stays within the screen.
+QString PlainTipMarkup(const QString& text) {
+    // Qt::mightBeRichText is true for what starts with a tag, so the tip is
+    // rich text, and the escaped text inside it is shown as written.
+    return QStringLiteral("<p style=\"white-space:pre-wrap; margin:0\">") +
+           WithBreaksInLongRuns(text).toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 class PlainTipFilter : public QObject {
   public:
     using QObject::QObject;
@@ -51,13 +60,6 @@ class PlainTipFilter : public QObject {
 };
 
 }  // namespace
-
-QString PlainTipMarkup(const QString& text) {
-    // Qt::mightBeRichText is true for what starts with a tag, so the tip is
-    // rich text, and the escaped text inside it is shown as written.
-    return QStringLiteral("<p style=\"white-space:pre-wrap; margin:0\">") +
-           WithBreaksInLongRuns(text).toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 void ShowPlainTip(QPoint pos, const QString& text, QWidget* widget, QRect area) {
     if (text.isEmpty()) {

@@ -12,13 +12,9 @@ class QWidget;
 
 namespace pelnor {
 
-// The tooltip text that Qt shows as exactly text: escaped, its line breaks
-// and white space kept, and a long run without a break given places to wrap,
-// so that the tip stays within the screen.
-QString PlainTipMarkup(const QString& text);
-
-// Shows text as the tooltip of widget at pos (global) while the pointer stays
-// in area (widget coordinates; empty: the whole widget); hides it for none.
+// Shows text, exactly as it is, as the tooltip of widget at pos (global)
+// while the pointer stays in area (widget coordinates; empty: the whole
+// widget); hides the tooltip for none.
 void ShowPlainTip(QPoint pos, const QString& text, QWidget* widget, QRect area = {});
 
 // From now on the widget's toolTip() shows as plain text. The property keeps

@@ -237,6 +237,10 @@ class HostListMenuTest : public QObject {
     void keysOpenTheMenu() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        const bool busExpected = qEnvironmentVariableIsSet("PELNOR_EXPECT_ACCESSIBILITY");
+        if (busExpected) {
+            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        }
         Sweep(false);
         List().setFocus();
         List().selectRow(2);
@@ -250,6 +254,7 @@ class HostListMenuTest : public QObject {
         // Opened by a key, its first item is current, and a screen reader
         // is told of it.
         QCOMPARE(Menu().activeAction(), Item(ListCommand::CopyRow));
+        QVERIFY(!busExpected || QAccessible::isActive());
         QVERIFY2(!QAccessible::isActive() || told.names.contains(QStringLiteral("复制(C)")),
                  qPrintable(told.names.join('|')));
         QTest::keyClick(&Menu(), Qt::Key_C);
@@ -274,6 +279,7 @@ class HostListMenuTest : public QObject {
         QTRY_VERIFY(Menu().isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(opened.count(), 1);
+        QCOMPARE(Menu().activeAction(), Item(ListCommand::CopyRow));
         QTest::keyClick(&Menu(), Qt::Key_C);
         QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.2\t-1\t\t\t"));
     }

@@ -10,38 +10,47 @@
 namespace pelnor {
 namespace {
 
-// Graphemes of a run without white space after which a zero-width space lets
-// the tip wrap: a legal host name has no break of its own in 253 bytes, and
-// Qt would widen the tip past the screen's edge for it.
-constexpr int LongestRun = 40;
+// Graphemes of a line that shows on one line: Qt would give a rich tip a
+// shape of its choosing. Past it a line may wrap, and a run without white
+// space gets a zero-width space after every so many, since a legal host
+// name has no break of its own in 253 bytes and Qt would widen the tip past
+// the screen's edge for it.
+constexpr int LongestLine = 40;
 
-QString WithBreaksInLongRuns(const QString& text) {
+// Escaped, and wrapped where it is long.
+QString LineMarkup(const QString& line) {
     QString out;
-    out.reserve(text.size());
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    out.reserve(line.size());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
     qsizetype from = 0;
+    int count = 0;
     int run = 0;
     while (graphemes.toNextBoundary() != -1) {
         const qsizetype to = graphemes.position();
-        const QStringView grapheme = QStringView(text).mid(from, to - from);
+        const QStringView grapheme = QStringView(line).mid(from, to - from);
         out += grapheme;
+        ++count;
         run = grapheme.front().isSpace() ? 0 : run + 1;
-        if (run == LongestRun && to < text.size()) {
+        if (run == LongestLine && to < line.size()) {
             out += QChar(0x200B);
             run = 0;
         }
         from = to;
     }
-    return out;
+    const QString mode = count > LongestLine ? QStringLiteral("pre-wrap") : QStringLiteral("pre");
+    return QStringLiteral("<p style=\"white-space:%1; margin:0\">%2</p>")
+        .arg(mode, out.toHtmlEscaped());
 }
 
-// Escaped, its line breaks and white space kept, and a long run without a
-// break given places to wrap, so that the tip stays within the screen.
+// A paragraph for each line, its white space kept. Qt::mightBeRichText is
+// true for what starts with a tag, so the tip is rich text, and the escaped
+// text in it shows as written.
 QString PlainTipMarkup(const QString& text) {
-    // Qt::mightBeRichText is true for what starts with a tag, so the tip is
-    // rich text, and the escaped text inside it is shown as written.
-    return QStringLiteral("<p style=\"white-space:pre-wrap; margin:0\">") +
-           WithBreaksInLongRuns(text).toHtmlEscaped() + QStringLiteral("</p>");
+    QString markup;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        markup += LineMarkup(line);
+    }
+    return markup;
 }
 
 class PlainTipFilter : public QObject {

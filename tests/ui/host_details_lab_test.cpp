@@ -394,9 +394,10 @@ class HostDetailsLabTest : public QObject {
     }
 
     void hostileNamesAreShownAsTextAndCopiedAsText() {
-        // Each host's name: in its cell and in the tip on the screen, in a
-        // copied row and in the file, as the table says; the copies and the
-        // file hold one line per row, and nothing a spreadsheet would run.
+        // Each host's name: in its cell, in the tip on the screen and what
+        // assistive tools read of it, in a copied row and in the file, as the
+        // table says; the copies and the file hold one line per row, and
+        // nothing a spreadsheet would run.
         AskNameServer(NameServer);
         Sweep(lab::HostAddress(FirstHostile), lab::HostAddress(FirstHostile + HostileCount - 1),
               false, "50");
@@ -439,6 +440,8 @@ class HostDetailsLabTest : public QObject {
             QCOMPARE(Cell(row, 0), QString::fromStdString(lab::HostAddress(FirstHostile + row)));
             expect(hostile.name, "cell", Cell(row, 4), shown);
             const QString tip = shown.isEmpty() ? QString() : "主机名：" + shown;
+            expect(hostile.name, "accessible description",
+                   List().item(row, 4)->data(Qt::AccessibleDescriptionRole).toString(), tip);
             for (const int column : {0, 4}) {
                 const QPoint at = List().visualRect(List().model()->index(row, column)).center();
                 QHelpEvent help(QEvent::ToolTip, at, List().viewport()->mapToGlobal(at));

@@ -7,7 +7,9 @@
 // and 10.77.0.0/24 behind the router, with name services:
 //   10.77.0.1 a name server knowing itself as "ns.lab"; 10.77.0.2 multicast DNS
 //   only; 10.77.0.3 NetBIOS only; 10.77.0.4 listening but nameless;
-//   10.77.0.6 a name server that says "no such name" after 300 ms.
+//   10.77.0.6 a name server that says "no such name" after 300 ms;
+//   from 10.77.0.9 on, one host for each of the hostile names' table,
+//   answering multicast DNS with it.
 #include <arpa/inet.h>
 
 #include <QAccessible>
@@ -17,14 +19,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -35,12 +41,14 @@
 #include "probe/name_lookup.h"
 #include "scan/scan.h"
 #include "testbed/fake_ports.h"
+#include "testbed/hostile_names.h"
 #include "testbed/lab.h"
 #include "testbed/name_responders.h"
 #include "testbed/require.h"
 #include "testbed/said.h"
 #include "testbed/scratch_folder.h"
 #include "tests/ui/save_dialog.h"
+#include "tests/ui/shown_tip.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_details_view.h"
 #include "ui/qt/host_list.h"
@@ -60,6 +68,65 @@ const std::string SlowNameServer = lab::HostAddress(6);
 const std::string SilentNameServer = lab::HostAddress(200);
 
 const QString OnButSilent = QString::fromUtf8(layout::OnButSilent);
+
+// The hosts that send the hostile names, one each, after those above.
+constexpr int FirstHostile = 9;
+constexpr int HostileCount = static_cast<int>(std::size(testing::HostileNames));
+
+// Lines as a reader that honours every line break of Unicode reads them
+// (Python's str.splitlines): a break at the end starts no line.
+QStringList ReadersLines(const QString& text) {
+    static const QRegularExpression breaks(
+        QStringLiteral(R"(\r\n|[\n\r\x{0B}\x{0C}\x{1C}-\x{1E}\x{85}\x{2028}\x{2029}])"));
+    QStringList lines = text.split(breaks);
+    if (!lines.isEmpty() && lines.back().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+// A text for the test's message, with what would not show as \u{XXXX}.
+QString Legible(const QString& text) {
+    QString legible;
+    for (const QChar c : text) {
+        const QChar::Category kind = c.category();
+        if (c == '\t' || kind == QChar::Other_Control || kind == QChar::Other_Format ||
+            kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph) {
+            legible += QStringLiteral("\\u{%1}").arg(c.unicode(), 4, 16, QChar('0'));
+        } else {
+            legible += c;
+        }
+    }
+    return legible;
+}
+
+// The fields of a CSV line, unquoted.
+QStringList CsvFields(const QString& line) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += c;
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields << QString();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// What a spreadsheet would run: a field that starts, after blanks, with one
+// of OWASP's formula characters, unless it is a number.
+bool RunsAsFormula(const QString& field) {
+    static const QRegularExpression formula(QStringLiteral(R"(^[\s\x{FEFF}]*[=+\-@\t\r])"));
+    static const QRegularExpression number(QStringLiteral(R"(^-?\d+(\.\d+)?$)"));
+    return formula.match(field).hasMatch() && !number.match(field).hasMatch();
+}
 
 bool WaitUntilUp(const lab::Lab& lab, std::string* error) {
     // The new link drops what it is given until its queue is there.
@@ -138,7 +205,7 @@ class HostDetailsLabTest : public QObject {
             PELNOR_QSKIP(::pelnor::testing::NeedsLab, "no lab network: " + *why);
         }
         std::string error;
-        lab_ = lab::Lab::Create({8}, &error);
+        lab_ = lab::Lab::Create({FirstHostile - 1 + HostileCount}, &error);
         QVERIFY2(lab_ != nullptr, error.c_str());
         const auto run = [&](Ns ns, const std::string& commands) {
             const lab::RunResult result = lab_->ExecIn(ns, {"ip", "-batch", "-"}, commands);
@@ -169,6 +236,13 @@ class HostDetailsLabTest : public QObject {
         };
         for (const auto& service : services) {
             responders_.push_back(lab::NameResponder::Start(*lab_, Ns::Hosts, service, &error));
+            QVERIFY2(responders_.back() != nullptr, error.c_str());
+        }
+        for (int i = 0; i < HostileCount; ++i) {
+            const std::string host = lab::HostAddress(FirstHostile + i);
+            const lab::NameResponderOptions hostile{
+                NameService::Mdns, host, {{host, testing::HostileNames[i].sent}}};
+            responders_.push_back(lab::NameResponder::Start(*lab_, Ns::Hosts, hostile, &error));
             QVERIFY2(responders_.back() != nullptr, error.c_str());
         }
         // This thread, and so every probe, read and lookup of the window, now
@@ -318,6 +392,99 @@ class HostDetailsLabTest : public QObject {
         QCOMPARE(Tip(1), QStringLiteral("主机名：小明的手机.local"));
         QCOMPARE(Tip(3), QString());
         QVERIFY(Copied(ListCommand::CopyAll).contains("\n10.77.0.3\t-1\t\t\tDESKTOP-LAB\n"));
+    }
+
+    void hostileNamesAreShownAsTextAndCopiedAsText() {
+        // Each host's name: in its cell, in the tip on the screen and what
+        // assistive tools read of it, in a copied row and in the file, as the
+        // table says; the copies and the file hold one line per row, and
+        // nothing a spreadsheet would run.
+        AskNameServer(NameServer);
+        Sweep(lab::HostAddress(FirstHostile), lab::HostAddress(FirstHostile + HostileCount - 1),
+              false, "50");
+        QCOMPARE(List().rowCount(), HostileCount);
+        Item(ListCommand::ShowDetails)->trigger();
+        Item(ListCommand::LookUpNames)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!W().Details().LookingUp(), 30000);
+
+        QStringList wrong;
+        const auto expect = [&](const char* name, const char* what, const QString& actual,
+                                const QString& expected) {
+            if (actual != expected) {
+                wrong << QStringLiteral("%1 %2: \"%3\", not \"%4\"")
+                             .arg(name, what, Legible(actual), Legible(expected));
+            }
+        };
+        const QString all = Copied(ListCommand::CopyAll);
+        const QStringList allLines = ReadersLines(all);
+        const bool copyLines = allLines.size() == HostileCount + 1;
+        if (!copyLines) {
+            wrong << QStringLiteral("the copy: %1 lines for %2 rows")
+                         .arg(allLines.size())
+                         .arg(HostileCount);
+        }
+        const QString path = scratch_ + "/hostile.csv";
+        testing::SaveThroughDialog(this, Item(ListCommand::SaveAs), path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList csvLines = ReadersLines(QString::fromUtf8(file.readAll()));
+        const bool fileLines = csvLines.size() == HostileCount + 1;
+        if (!fileLines) {
+            wrong << QStringLiteral("the file: %1 lines for %2 rows")
+                         .arg(csvLines.size())
+                         .arg(HostileCount);
+        }
+
+        for (int row = 0; row < HostileCount; ++row) {
+            const testing::HostileName& hostile = testing::HostileNames[row];
+            const QString shown = QString::fromUtf8(hostile.shown);
+            QCOMPARE(Cell(row, 0), QString::fromStdString(lab::HostAddress(FirstHostile + row)));
+            expect(hostile.name, "cell", Cell(row, 4), shown);
+            const QString tip = shown.isEmpty() ? QString() : "主机名：" + shown;
+            expect(hostile.name, "accessible description",
+                   List().item(row, 4)->data(Qt::AccessibleDescriptionRole).toString(), tip);
+            for (const int column : {0, 4}) {
+                const QPoint at = List().visualRect(List().model()->index(row, column)).center();
+                QHelpEvent help(QEvent::ToolTip, at, List().viewport()->mapToGlobal(at));
+                QApplication::sendEvent(List().viewport(), &help);
+                // The list shows or hides its tip at once.
+                expect(hostile.name, "tip", testing::ShownTipText(), tip);
+                const QLabel* label = testing::ShownTipLabel();
+                if (label != nullptr &&
+                    !W().screen()->geometry().contains(label->frameGeometry())) {
+                    wrong << QStringLiteral("%1: the tip runs past the screen").arg(hostile.name);
+                }
+                QToolTip::hideText();
+                QTRY_VERIFY(testing::ShownTipLabel() == nullptr);
+            }
+
+            const QString cells = Cell(row, 0) + "\t" + Cell(row, 1) + "\t\t\t";
+            List().selectRow(row);
+            expect(hostile.name, "copied row", Copied(ListCommand::CopyRow),
+                   cells + QString::fromUtf8(hostile.copied));
+            QStringList fields;
+            if (copyLines) {
+                expect(hostile.name, "line of the copy", allLines[row + 1],
+                       cells + QString::fromUtf8(hostile.copied));
+                fields << allLines[row + 1].split('\t');
+            }
+            if (fileLines) {
+                expect(hostile.name, "line of the file", csvLines[row + 1],
+                       Cell(row, 0) + "," + Cell(row, 1) + ",,," + QString::fromUtf8(hostile.csv));
+                fields << CsvFields(csvLines[row + 1]);
+            }
+            for (const QString& field : fields) {
+                if (RunsAsFormula(field)) {
+                    wrong << QStringLiteral("%1: a formula: %2").arg(hostile.name, field);
+                }
+            }
+        }
+        file.close();
+        QVERIFY(QFile::remove(path));
+        for (const QString& line : wrong) {
+            qInfo("%s", qPrintable(line));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 wrong").arg(wrong.size())));
     }
 
     void closingDuringALookupStartsNoQuery() {

@@ -16,11 +16,16 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,6 +41,8 @@
 #include "testbed/fake_ports.h"
 #include "testbed/scratch_folder.h"
 #include "tests/ui/save_dialog.h"
+#include "tests/ui/shown_tip.h"
+#include "tests/ui/told_events.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_details_view.h"
 #include "ui/qt/host_list.h"
@@ -79,6 +86,10 @@ class FakeLookup {
     void Name(const char* address, std::string name) {
         const std::lock_guard lock(mutex_);
         names_[AddressOf(address)] = std::move(name);
+    }
+    void Forget() {
+        const std::lock_guard lock(mutex_);
+        names_.clear();
     }
     void Hold(bool held) {
         {
@@ -147,6 +158,17 @@ class HostDetailsWindowTest : public QObject {
         Choose(command);
         return QApplication::clipboard()->text();
     }
+    // The tip that the cell shows when the pointer rests on it.
+    void Hover(int row, int column) {
+        const QPoint at = List().visualRect(List().model()->index(row, column)).center();
+        QHelpEvent help(QEvent::ToolTip, at, List().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(List().viewport(), &help);
+    }
+    void HoverStatus() {
+        const QPoint at = Status().rect().center();
+        QHelpEvent help(QEvent::ToolTip, at, Status().mapToGlobal(at));
+        QApplication::sendEvent(&Status(), &help);
+    }
     // 192.0.2.1-4: 1 and 4 answer; 2 answers ARP only; 3 has no entry.
     void Sweep(bool answeringOnly, const char* last = "192.0.2.4") {
         W().Controls().WriteText(Control::起始地址, "192.0.2.1");
@@ -185,6 +207,7 @@ class HostDetailsWindowTest : public QObject {
         neighbours_.Set(AddressOf("192.0.2.4"),
                         Entry(NeighbourState::Own, {0x00, 0x00, 0x0C, 0x00, 0x00, 0x04}));
         lookup_.Hold(false);
+        lookup_.Forget();
         MakeWindow(neighbours_);
     }
     void cleanup() {
@@ -217,7 +240,7 @@ class HostDetailsWindowTest : public QObject {
             QApplication::sendEvent(List().viewport(), &help);
         };
         hover(1);
-        QTRY_COMPARE(QToolTip::text(), SilentTip);
+        QTRY_COMPARE(testing::ShownTipText(), SilentTip);
         hover(2);
         QTRY_VERIFY(!QToolTip::isVisible());
     }
@@ -260,8 +283,27 @@ class HostDetailsWindowTest : public QObject {
             QCOMPARE(List().horizontalHeaderItem(column)->text(),
                      QString::fromUtf8(layout::DetailHeaders[column - 2]));
             QCOMPARE(header.visualIndex(column), column);
-            QCOMPARE(header.sectionSize(column), layout::DetailColumnWidth);
         }
+        // MAC地址 and 厂商 show their widest text whole, at the described
+        // width where it fits; 主机名 keeps it.
+        const int margins =
+            2 * (List().style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &List()) + 1);
+        for (int column = 2; column < 4; ++column) {
+            int widest = 0;
+            for (int row = 0; row < List().rowCount(); ++row) {
+                widest =
+                    std::max(widest, List().fontMetrics().horizontalAdvance(Cell(row, column)));
+            }
+            QVERIFY2(widest + margins <= header.sectionSize(column),
+                     qPrintable(QStringLiteral("%1 + %2 > %3")
+                                    .arg(widest)
+                                    .arg(margins)
+                                    .arg(header.sectionSize(column))));
+            QVERIFY(header.sectionSize(column) <= std::max(layout::DetailColumnWidth, widest + 8));
+        }
+        QVERIFY(List().fontMetrics().horizontalAdvance(Cell(0, 2)) + margins >
+                layout::DetailColumnWidth);
+        QCOMPARE(header.sectionSize(4), layout::DetailColumnWidth);
         QCOMPARE((QList<int>{header.sectionSize(0), header.sectionSize(1)}), widths);
         QCOMPARE((QList<int>{header.visualIndex(0), header.visualIndex(1)}), places);
         QVERIFY(List().horizontalScrollBar()->maximum() > 0);
@@ -352,6 +394,10 @@ class HostDetailsWindowTest : public QObject {
         QCOMPARE(Status().toolTip(), told);
         QCOMPARE(access->text(QAccessible::Description),
                  note.isEmpty() ? QStringLiteral("在线主机数") : told);
+        if (!note.isEmpty()) {
+            HoverStatus();
+            QTRY_COMPARE(testing::ShownTipText(), told);
+        }
         // The next text of the status line takes the note away.
         W().Controls().WriteText(Control::在线主机数, "x");
         QCOMPARE(Status().toolTip(), QString());
@@ -385,6 +431,165 @@ class HostDetailsWindowTest : public QObject {
         QCOMPARE(List().item(1, 4)->toolTip(), named);
         QCOMPARE(List().item(2, 1)->toolTip(), QString());
         QVERIFY(Enabled(ListCommand::LookUpNames));
+    }
+
+    void tipsShowWhatHostsSendAsText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("markup") << QStringLiteral("<h1>BIG</h1><b>bold</b>");
+        QTest::newRow("escapes") << QStringLiteral("a&lt;b&gt;&amp;<br>c");
+        QTest::newRow("blanks") << QStringLiteral("  two  blanks  ");
+        QString longest;
+        for (int label = 0; label < 4; ++label) {
+            longest += QString(label < 3 ? 63 : 61, QChar('a' + label)) + (label < 3 ? "." : "");
+        }
+        QTest::newRow("253 bytes") << longest;
+    }
+
+    void tipsShowWhatHostsSendAsText() {
+        // What the tip shows on the screen, line by line, whether the pointer
+        // is on the address or on the name that its column cuts; the tip fits
+        // the screen and tells the name once.
+        QFETCH(QString, name);
+        // Host 3 has no MAC: its tip begins with the name.
+        lookup_.Name("192.0.2.1", name.toStdString());
+        lookup_.Name("192.0.2.3", name.toStdString());
+        Sweep(false);
+        Choose(ListCommand::ShowDetails);
+        Choose(ListCommand::LookUpNames);
+        QTRY_COMPARE(Cell(2, 4), name);
+        QCOMPARE(Cell(0, 4), name);
+        const QStringList tips{CiscoTip + "\n主机名：" + name, "主机名：" + name};
+        for (const int row : {0, 2}) {
+            const QString& tip = tips[row / 2];
+            for (const int column : {0, 4}) {
+                Hover(row, column);
+                QTRY_COMPARE(testing::ShownTipText(), tip);
+                const QRect screen = W().screen()->geometry();
+                const QRect shown = testing::ShownTipLabel()->frameGeometry();
+                QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                .arg(shown.x())
+                                                                .arg(shown.y())
+                                                                .arg(shown.width())
+                                                                .arg(shown.height())));
+                QToolTip::hideText();
+                QTRY_VERIFY(testing::ShownTipLabel() == nullptr);
+            }
+            // Assistive tools read the same text.
+            QCOMPARE(List().item(row, 4)->data(Qt::AccessibleDescriptionRole).toString(), tip);
+        }
+    }
+
+    void statusLineShowsFileNamesAsText_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("status");
+        // A file's name cannot hold '/', so no closing tag.
+        const QString name = "<h1>" + QString(40, 'x') + "&amp;<b>.csv";
+        QTest::newRow("saved") << QString() << "已保存到 " + name + "，共 4 行。";
+        QTest::newRow("not saved")
+            << QStringLiteral("/gone")
+            << "未能保存到 " + name + "：" + QString::fromLocal8Bit(std::strerror(ENOENT));
+    }
+
+    void statusLineShowsFileNamesAsText() {
+        // The status line and its tooltip, given as the name's length cuts
+        // the line, show a file's name as it is.
+        QFETCH(QString, folder);
+        QFETCH(QString, status);
+        Sweep(false);
+        const QString path = scratch_ + folder + "/<h1>" + QString(40, 'x') + "&amp;<b>.csv";
+        testing::SaveThroughDialog(this, Item(ListCommand::SaveAs), path);
+        QCOMPARE(Status().text(), status);
+        QCOMPARE(Status().textFormat(), Qt::PlainText);
+        QCOMPARE(Status().toolTip(), status);
+        HoverStatus();
+        QTRY_COMPARE(testing::ShownTipText(), status);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&Status());
+        QCOMPARE(access->text(QAccessible::Name), status);
+        QFile::remove(path);
+    }
+
+    void selectionOutlastsTheDetailsColumns() {
+        // By the keyboard only: the row chosen with the arrows stays selected
+        // and current while the columns come and go, for the menu and Ctrl+C.
+        Sweep(false);
+        List().setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), &List());
+        QWindow* window = W().windowHandle();
+        // Down, Up, Down end on the second row whether the focus made the
+        // first current or not.
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(window, key);
+        }
+        QCOMPARE(List().SelectedRow(), std::optional<int>(1));
+        const auto toggleByKeys = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(window, key, modifiers);
+            QTRY_VERIFY(Menu().isVisible());
+            QTest::keyClick(&Menu(), Qt::Key_D);
+            QTRY_VERIFY(!Menu().isVisible());
+        };
+        const auto expectRow = [&](int row, const QString& copied) {
+            QCOMPARE(List().SelectedRow(), std::optional<int>(row));
+            QCOMPARE(List().currentIndex().row(), row);
+            for (int column = 0; column < List().columnCount(); ++column) {
+                QVERIFY(List().selectionModel()->isSelected(List().model()->index(row, column)));
+            }
+            QApplication::clipboard()->setText(QStringLiteral("before"));
+            QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), copied);
+            QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+            QTRY_VERIFY(Menu().isVisible());
+            const QRect place = List().visualRect(List().model()->index(row, 0));
+            QCOMPARE(Menu().pos(),
+                     List().viewport()->mapToGlobal(QPoint(place.left(), place.bottom())));
+            QVERIFY(Item(ListCommand::CopyRow)->isEnabled());
+            QCOMPARE(Menu().activeAction(), Item(ListCommand::CopyRow));
+            QTest::keyClick(&Menu(), Qt::Key_Escape);
+            QTRY_VERIFY(!Menu().isVisible());
+        };
+        const QString second = QStringLiteral("192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t");
+        toggleByKeys(Qt::Key_F10, Qt::ShiftModifier);
+        QCOMPARE(List().columnCount(), 5);
+        expectRow(1, second);
+        QTest::keyClick(window, Qt::Key_Down);
+        expectRow(2, QStringLiteral("192.0.2.3\t-1\t\t\t"));
+        toggleByKeys(Qt::Key_Menu, Qt::NoModifier);
+        QCOMPARE(List().columnCount(), 2);
+        expectRow(2, QStringLiteral("192.0.2.3\t-1\t\t\t"));
+        QTest::keyClick(window, Qt::Key_Up);
+        expectRow(1, second);
+    }
+
+    void lookupIsToldOnTheStatusLine() {
+        // Its start and its end with the names found are the status line's
+        // caption, whose every change assistive tools are told of.
+        const bool busExpected = qEnvironmentVariableIsSet("PELNOR_EXPECT_ACCESSIBILITY");
+        if (busExpected) {
+            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        }
+        lookup_.Name("192.0.2.1", "router.lan");
+        lookup_.Name("192.0.2.4", "打印机");
+        Sweep(false);
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(&Status());
+        QStringList read;
+        std::optional<testing::ToldEvents> told(std::in_place, QAccessible::NameChanged,
+                                                QStringLiteral("在线主机数"));
+        lookup_.Hold(true);
+        Choose(ListCommand::LookUpNames);
+        read << access->text(QAccessible::Name);
+        lookup_.Hold(false);
+        QTRY_VERIFY(!W().Details().LookingUp());
+        read << access->text(QAccessible::Name);
+        const QStringList toldNames = told->names;
+        told.reset();
+        const QStringList expected{"正在查询主机名……", "主机名查询完成，找到 2 个。"};
+        QCOMPARE(read, expected);
+        QCOMPARE(Status().text(), expected.back());
+        if (QAccessible::isActive()) {
+            QCOMPARE(toldNames, expected);
+        } else {
+            QVERIFY(!busExpected);
+            qInfo("no active accessibility bridge: name-changed events not observable here");
+        }
     }
 
     void hiddenDetailsLeaveThePixelsAsTheyWere() {

@@ -36,6 +36,7 @@
 #include "testbed/scratch_folder.h"
 #include "tests/ui/own_mounts.h"
 #include "tests/ui/save_dialog.h"
+#include "tests/ui/told_events.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/host_list_menu.h"
@@ -215,6 +216,8 @@ class HostListMenuTest : public QObject {
         RightClick(QPoint(5, 5));
         QTRY_VERIFY(Menu().isVisible());
         ExpectStates(false, false, false, false);
+        // Opened by the mouse, no item is current until the pointer is on one.
+        QCOMPARE(Menu().activeAction(), nullptr);
         Menu().hide();
 
         Sweep(false, false);
@@ -235,15 +238,26 @@ class HostListMenuTest : public QObject {
     void keysOpenTheMenu() {
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        const bool busExpected = qEnvironmentVariableIsSet("PELNOR_EXPECT_ACCESSIBILITY");
+        if (busExpected) {
+            QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        }
         Sweep(false);
         List().setFocus();
         List().selectRow(2);
         QTRY_COMPARE(QApplication::focusWidget(), &List());
+        const testing::ToldEvents told(QAccessible::Focus, QStringLiteral("列表菜单"));
         // Through the window, as the system delivers keys.
         QTest::keyClick(W().windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_VERIFY(Menu().isVisible());
         const QRect row = List().visualRect(List().model()->index(2, 0));
         QCOMPARE(Menu().pos(), List().viewport()->mapToGlobal(QPoint(row.left(), row.bottom())));
+        // Opened by a key, its first item is current, and a screen reader
+        // is told of it.
+        QCOMPARE(Menu().activeAction(), Item(ListCommand::CopyRow));
+        QVERIFY(!busExpected || QAccessible::isActive());
+        QVERIFY2(!QAccessible::isActive() || told.names.contains(QStringLiteral("复制(C)")),
+                 qPrintable(told.names.join('|')));
         QTest::keyClick(&Menu(), Qt::Key_C);
         QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.3\t12\t\t\t"));
     }
@@ -266,6 +280,7 @@ class HostListMenuTest : public QObject {
         QTRY_VERIFY(Menu().isVisible());
         QCoreApplication::processEvents();
         QCOMPARE(opened.count(), 1);
+        QCOMPARE(Menu().activeAction(), Item(ListCommand::CopyRow));
         QTest::keyClick(&Menu(), Qt::Key_C);
         QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.2\t-1\t\t\t"));
     }

@@ -9,6 +9,7 @@
 #include <QToolTip>
 #include <string>
 
+#include "tests/ui/shown_tip.h"
 #include "ui/qt/fonts.h"
 
 using namespace pelnor;
@@ -152,8 +153,7 @@ class HostListTest : public QObject {
 
         QHelpEvent onLong(QEvent::ToolTip, longCell, list.viewport()->mapToGlobal(longCell));
         QApplication::sendEvent(list.viewport(), &onLong);
-        QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), QString::fromStdString(longTitle));
+        QTRY_COMPARE(testing::ShownTipText(), QString::fromStdString(longTitle));
 
         QHelpEvent onShort(QEvent::ToolTip, shortCell, list.viewport()->mapToGlobal(shortCell));
         QApplication::sendEvent(list.viewport(), &onShort);

@@ -9,15 +9,18 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
@@ -27,11 +30,14 @@
 #include "testbed/fake_ports.h"
 #include "testbed/paste_cases.h"
 #include "testbed/said.h"
+#include "tests/ui/shown_tip.h"
+#include "tests/ui/told_events.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/control_skin.h"
 #include "ui/qt/edit_box.h"
+#include "ui/qt/from_layout.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/progress_box.h"
@@ -102,17 +108,6 @@ void TypeIntoFocus(const QString& keys) {
         } else {
             QTest::keyClicks(focus, QString(c));
         }
-    }
-}
-
-// The names that assistive tools are told of, for the status line.
-QStringList* StatusNames = nullptr;
-
-void RecordNameChange(QAccessibleEvent* event) {
-    QObject* object = event->object();
-    if (StatusNames != nullptr && event->type() == QAccessible::NameChanged && object != nullptr &&
-        object->objectName() == QStringLiteral("在线主机数")) {
-        StatusNames->append(event->accessibleInterface()->text(QAccessible::Name));
     }
 }
 
@@ -1104,10 +1099,8 @@ class WindowTest : public QObject {
         if (busExpected) {
             QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
         }
-        QStringList told;
-        StatusNames = &told;
-        const QAccessible::UpdateHandler previous =
-            QAccessible::installUpdateHandler(RecordNameChange);
+        std::optional<testing::ToldEvents> told(std::in_place, QAccessible::NameChanged,
+                                                QStringLiteral("在线主机数"));
         QAccessibleInterface* access =
             QAccessible::queryAccessibleInterface(W().WidgetOf<QLabel>(Control::在线主机数));
         QStringList read;
@@ -1119,8 +1112,8 @@ class WindowTest : public QObject {
         W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
         read << access->text(QAccessible::Name);
-        QAccessible::installUpdateHandler(previous);
-        StatusNames = nullptr;
+        const QStringList toldNames = told->names;
+        told.reset();
         QCOMPARE(read, (QStringList{"连接：192.0.2.1……", "连接：192.0.2.2……",
                                     "搜索完成，此次搜索主机数：2。"}));
         QCOMPARE(access->text(QAccessible::Description), QStringLiteral("在线主机数"));
@@ -1129,12 +1122,40 @@ class WindowTest : public QObject {
         // bridge, which the offscreen platform lacks.
         QVERIFY(W().WidgetOf<QLabel>(Control::在线主机数)->accessibleName().isEmpty());
         if (QAccessible::isActive()) {
-            QCOMPARE(told, (QStringList{"开始搜索……", "连接：192.0.2.1……", "连接：192.0.2.2……",
-                                        "搜索完成，此次搜索主机数：2。"}));
+            QCOMPARE(toldNames, (QStringList{"开始搜索……", "连接：192.0.2.1……", "连接：192.0.2.2……",
+                                             "搜索完成，此次搜索主机数：2。"}));
         } else {
             QVERIFY(!busExpected);
             qInfo("no active accessibility bridge: name-changed events not observable here");
         }
+    }
+
+    void cutCaptionsShowWholeAsTips() {
+        // Each label keeps its described place; one whose caption is wider
+        // shows it whole as its tooltip, as the pointer on it shows, and the
+        // others have none. "延迟(ms)：" is wider than its 56 pixels.
+        QStringList cut;
+        for (const layout::ControlSpec& spec : layout::MainWindow.controls) {
+            auto* label = qobject_cast<QLabel*>(Find<QWidget>(FromUtf8(layout::NameOf(spec))));
+            if (label == nullptr || spec.control == Control::在线主机数) {
+                continue;
+            }
+            QCOMPARE(label->geometry(), PlaceOf(spec));
+            const bool wider = label->fontMetrics().horizontalAdvance(label->text()) >
+                               label->contentsRect().width();
+            QCOMPARE(label->toolTip(), wider ? label->text() : QString());
+            if (!wider) {
+                continue;
+            }
+            cut << label->text();
+            const QPoint at = label->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+            QApplication::sendEvent(label, &help);
+            QTRY_COMPARE(testing::ShownTipText(), label->text());
+            QToolTip::hideText();
+            QTRY_VERIFY(testing::ShownTipLabel() == nullptr);
+        }
+        QVERIFY2(cut.contains(QStringLiteral("延迟(ms)：")), qPrintable(cut.join('|')));
     }
 
     void textsCrossTheEdgeLosslessly() {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/details/detail_texts.h"
+#include "ui/layout/host_list_menu.h"
 #include "ui/qt/from_layout.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/qt_window_controls.h"
@@ -46,6 +47,10 @@ void HostDetailsView::LookUpNames() {
     lookups_.Start(list_.RowAddresses(), [this] {
         QMetaObject::invokeMethod(this, &HostDetailsView::CollectNames, Qt::QueuedConnection);
     });
+    namesFound_ = 0;
+    // Its start and its end on the status line, which assistive tools are
+    // told of, as they are of a save.
+    controls_.WriteStatusLine(FromUtf8(layout::LookingUpNames));
     emit lookingUpChanged();
 }
 
@@ -60,8 +65,16 @@ void HostDetailsView::CollectNames() {
     if (!lookups_.Running()) {
         return;
     }
-    list_.RefreshDetails(lookups_.Collect());
+    const std::vector<std::uint32_t> collected = lookups_.Collect();
+    for (const std::uint32_t address : collected) {
+        const details::HostDetails* host = details_.Find(address);
+        if (host != nullptr && !host->name.empty()) {
+            ++namesFound_;
+        }
+    }
+    list_.RefreshDetails(collected);
     if (!lookups_.Running()) {
+        controls_.WriteStatusLine(FromUtf8(details::NamesFoundStatus(namesFound_)));
         emit lookingUpChanged();
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstddef>
 
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
@@ -52,6 +53,8 @@ class HostDetailsView : public QObject {
     details::DetailedEchoPort echo_;
     HostList& list_;
     QtWindowControls& controls_;
+    // Of the lookup that runs or ran last.
+    std::size_t namesFound_ = 0;
     // Ends first: its wake reaches this object.
     details::NameLookups lookups_;
 };

@@ -14,6 +14,7 @@
 #include "ui/qt/artwork.h"
 #include "ui/qt/fonts.h"
 #include "ui/qt/from_layout.h"
+#include "ui/qt/plain_tips.h"
 #include "ui/qt/qt_text.h"
 
 namespace pelnor {
@@ -22,6 +23,10 @@ namespace {
 constexpr int IconRole = Qt::UserRole + 1;
 constexpr int OwnColumns = static_cast<int>(layout::HostListColumns.size());
 constexpr int DetailColumns = static_cast<int>(layout::DetailHeaders.size());
+// MAC地址 and 厂商, the first details columns, are as wide as their widest
+// text: a MAC or a maker is short and cut at the described width. Names keep
+// it, and show whole in the tip.
+constexpr int FittedDetailColumns = 2;
 
 std::optional<std::uint32_t> AddressOfCell(const QTableWidgetItem* cell) {
     if (cell == nullptr) {
@@ -147,20 +152,32 @@ void HostList::ShowDetailColumns(bool shown) {
     if (shown == DetailColumnsShown()) {
         return;
     }
+    // The new columns are not part of the selected row's selection, and the
+    // current cell may go with the columns: both are put back.
+    const std::optional<int> selected = SelectedRow();
+    const QModelIndex current = currentIndex();
     // New sections go after the last visual one, wherever the user dragged
     // the list's own; removing them leaves those as they were.
     setColumnCount(shown ? OwnColumns + DetailColumns : OwnColumns);
-    if (!shown) {
-        return;
+    if (shown) {
+        for (int i = 0; i < DetailColumns; ++i) {
+            auto* header =
+                new QTableWidgetItem(FromUtf8(layout::DetailHeaders[static_cast<std::size_t>(i)]));
+            header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            setHorizontalHeaderItem(OwnColumns + i, header);
+            horizontalHeader()->resizeSection(OwnColumns + i, layout::DetailColumnWidth);
+        }
+        RefreshDetails();
     }
-    for (int i = 0; i < DetailColumns; ++i) {
-        auto* header =
-            new QTableWidgetItem(FromUtf8(layout::DetailHeaders[static_cast<std::size_t>(i)]));
-        header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        setHorizontalHeaderItem(OwnColumns + i, header);
-        horizontalHeader()->resizeSection(OwnColumns + i, layout::DetailColumnWidth);
+    if (selected) {
+        selectionModel()->select(model()->index(*selected, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    RefreshDetails();
+    if (current.isValid()) {
+        const int column = current.column() < columnCount() ? current.column() : 0;
+        selectionModel()->setCurrentIndex(model()->index(current.row(), column),
+                                          QItemSelectionModel::NoUpdate);
+    }
 }
 
 void HostList::RefreshDetails() {
@@ -205,6 +222,9 @@ void HostList::ShowDetailsOf(int row) {
                 setItem(row, OwnColumns + i, cell);
             }
             cell->setText(FromUtf8(cells[static_cast<std::size_t>(i)]));
+            if (i < FittedDetailColumns && NeededWidth(*cell) > columnWidth(OwnColumns + i)) {
+                horizontalHeader()->resizeSection(OwnColumns + i, NeededWidth(*cell));
+            }
         }
     }
     // Makers and names are UTF-8 from outside, never the program's own texts.
@@ -253,8 +273,11 @@ std::optional<int> HostList::SelectedRow() const {
 }
 
 void HostList::contextMenuEvent(QContextMenuEvent* event) {
-    emit menuRequested(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
-                                                                   : KeyboardMenuPlace());
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        emit menuRequested(event->globalPos());
+    } else {
+        emit menuRequested(KeyboardMenuPlace(), true);
+    }
     event->accept();
 }
 
@@ -269,11 +292,19 @@ void HostList::keyPressEvent(QKeyEvent* event) {
     // other platforms send only the key.
     const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
     if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
-        emit menuRequested(KeyboardMenuPlace());
+        emit menuRequested(KeyboardMenuPlace(), true);
         event->accept();
         return;
     }
     QTableWidget::keyPressEvent(event);
+}
+
+int HostList::NeededWidth(const QTableWidgetItem& cell) const {
+    int needed = fontMetrics().horizontalAdvance(cell.text()) + 8;
+    if (!cell.icon().isNull()) {
+        needed += layout::HostIconSize + 4;
+    }
+    return needed;
 }
 
 QPoint HostList::KeyboardMenuPlace() const {
@@ -298,22 +329,16 @@ bool HostList::viewportEvent(QEvent* event) {
             return true;
         }
         const QRect area = visualRect(index);
-        int needed = fontMetrics().horizontalAdvance(cell->text()) + 8;
-        if (!cell->icon().isNull()) {
-            needed += layout::HostIconSize + 4;
-        }
+        // A details cell's text is a line of the tip already.
+        const bool inTip = cell->column() >= OwnColumns && !cell->toolTip().isEmpty();
         QStringList lines;
-        if (!cell->text().isEmpty() && needed > area.width()) {
+        if (!cell->text().isEmpty() && !inTip && NeededWidth(*cell) > area.width()) {
             lines << cell->text();
         }
         if (!cell->toolTip().isEmpty()) {
             lines << cell->toolTip();
         }
-        if (lines.isEmpty()) {
-            QToolTip::hideText();
-        } else {
-            QToolTip::showText(help->globalPos(), lines.join('\n'), viewport(), area);
-        }
+        ShowPlainTip(help->globalPos(), lines.join('\n'), viewport(), area);
         return true;
     }
     return QTableWidget::viewportEvent(event);

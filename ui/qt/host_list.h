@@ -54,7 +54,7 @@ class HostList : public QTableWidget {
 
   signals:
     // A right click, the Menu key or Shift+F10; the place on the screen.
-    void menuRequested(QPoint where);
+    void menuRequested(QPoint where, bool byKeyboard = false);
     // Ctrl+C, in place of the view's copy of the current cell.
     void copyRequested();
 
@@ -66,6 +66,8 @@ class HostList : public QTableWidget {
   private:
     // Below the selected row where it shows, else at the list's top left.
     QPoint KeyboardMenuPlace() const;
+    // The width a cell needs to show its text whole.
+    int NeededWidth(const QTableWidgetItem& cell) const;
     void ShowDetailsOf(int row);
 
     const details::SweepDetails* details_ = nullptr;

@@ -87,11 +87,20 @@ QAction* HostListMenu::ActionOf(ListCommand command) const {
     return actions_[IndexOf(command)];
 }
 
-void HostListMenu::Open(QPoint where) {
+void HostListMenu::Open(QPoint where, bool byKeyboard) {
     opening_ = true;
     Refresh();
     opening_ = false;
     menu_->popup(where);
+    if (!byKeyboard) {
+        return;
+    }
+    for (QAction* action : menu_->actions()) {
+        if (!action->isSeparator() && action->isEnabled()) {
+            menu_->setActiveAction(action);
+            break;
+        }
+    }
 }
 
 bool HostListMenu::eventFilter(QObject*, QEvent* event) {

@@ -21,7 +21,9 @@ class HostListMenu : public QObject {
 
     QMenu& Menu() { return *menu_; }
     QAction* ActionOf(layout::ListCommand command) const;
-    void Open(QPoint where);
+    // Opened by a key, its first item that can be chosen is current, as in
+    // menus opened by a key elsewhere, so that a screen reader tells of it.
+    void Open(QPoint where, bool byKeyboard = false);
     // On the rows listed at this moment.
     void Run(layout::ListCommand command);
 

@@ -9,21 +9,12 @@
 #include "ui/qt/edit_box.h"
 #include "ui/qt/frame_pacer.h"
 #include "ui/qt/host_list.h"
+#include "ui/qt/plain_tips.h"
 #include "ui/qt/progress_box.h"
 #include "ui/qt/qt_text.h"
 #include "ui/qt/window_builder.h"
 
 namespace pelnor {
-namespace {
-
-// A caption cut at the label's edge shows whole as the label's tooltip.
-void ShowWholeTextWhenCut(QLabel& label) {
-    const bool cut =
-        label.fontMetrics().horizontalAdvance(label.text()) > label.contentsRect().width();
-    label.setToolTip(cut ? label.text() : QString());
-}
-
-}  // namespace
 
 QtWindowControls::QtWindowControls(QWidget* window, const ControlWidgets& widgets,
                                    FramePacer& frames)

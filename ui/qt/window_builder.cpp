@@ -14,6 +14,7 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/from_layout.h"
 #include "ui/qt/host_list.h"
+#include "ui/qt/plain_tips.h"
 #include "ui/qt/progress_box.h"
 
 namespace pelnor {
@@ -27,6 +28,8 @@ QLabel* MakeLabel(const layout::ControlSpec& spec) {
     label->setTextFormat(Qt::PlainText);
     label->setMargin(0);
     label->setIndent(0);
+    // Captions may carry file names and the system's errors.
+    ShowToolTipAsPlainText(*label);
     if (layout::Has(spec, layout::ThinSunkenEdge)) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setLineWidth(1);
@@ -166,6 +169,10 @@ void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
             PlaceEdit(edit, PlaceOf(row));
         } else {
             widget->setGeometry(PlaceOf(row));
+        }
+        // The place is the described one even where the caption is wider.
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            ShowWholeTextWhenCut(*label);
         }
         built(row, widget);
     }

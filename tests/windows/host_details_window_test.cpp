@@ -374,9 +374,12 @@ TEST_F(HostDetailsWindow, SelectionStaysAcrossTheDetailsColumns) {
     }
 }
 
-// The accessible description that tools read after the label's name, or
-// nothing where the system keeps no annotations.
-std::wstring AccessibleDescription(HWND control) {
+// What tools read of the control through the system's proxy: its name, or
+// the description after it; instead, when there is no object, "(no object)",
+// and when it has no such text, absent.
+std::wstring AccessibleText(HWND control,
+                            HRESULT (STDMETHODCALLTYPE IAccessible::*read)(VARIANT, BSTR*),
+                            const wchar_t* absent) {
     using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
     static const auto fromWindow = reinterpret_cast<FromWindow>(reinterpret_cast<void*>(
         GetProcAddress(LoadLibraryW(L"oleacc.dll"), "AccessibleObjectFromWindow")));
@@ -390,8 +393,8 @@ std::wstring AccessibleDescription(HWND control) {
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
     BSTR text = nullptr;
-    std::wstring result;
-    if (object->get_accDescription(self, &text) == S_OK && text != nullptr) {
+    std::wstring result = absent;
+    if ((object->*read)(self, &text) == S_OK && text != nullptr) {
         result = text;
         SysFreeString(text);
     }
@@ -399,28 +402,13 @@ std::wstring AccessibleDescription(HWND control) {
     return result;
 }
 
-// The name that tools read for the control, through the system's proxy.
+// Nothing where the system keeps no annotations.
+std::wstring AccessibleDescription(HWND control) {
+    return AccessibleText(control, &IAccessible::get_accDescription, L"");
+}
+
 std::wstring AccessibleName(HWND control) {
-    using FromWindow = HRESULT(WINAPI*)(HWND, DWORD, REFIID, void**);
-    static const auto fromWindow = reinterpret_cast<FromWindow>(reinterpret_cast<void*>(
-        GetProcAddress(LoadLibraryW(L"oleacc.dll"), "AccessibleObjectFromWindow")));
-    IAccessible* object = nullptr;
-    if (fromWindow == nullptr ||
-        FAILED(fromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
-                          reinterpret_cast<void**>(&object)))) {
-        return L"(no object)";
-    }
-    VARIANT self{};
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR text = nullptr;
-    std::wstring result = L"(no name)";
-    if (object->get_accName(self, &text) == S_OK && text != nullptr) {
-        result = text;
-        SysFreeString(text);
-    }
-    object->Release();
-    return result;
+    return AccessibleText(control, &IAccessible::get_accName, L"(no name)");
 }
 
 // The status line shows a caption as it is: what a file or a host named

@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/app/host_rows.h"
 #include "ui/details/detail_texts.h"
 #include "ui/details/host_details.h"
 #include "ui/layout/host_list_menu.h"
@@ -259,7 +260,7 @@ table::HostTable HostList::Table() const {
         table.answered.push_back(RowIcon(row) == layout::AnsweredIcon);
     }
     if (details_ != nullptr) {
-        details::AddDetailColumns(table, *details_);
+        app::AddDetailColumns(table, *details_);
     }
     return table;
 }

@@ -11,6 +11,7 @@
 
 #include "core/text_codec.h"
 #include "core/text_codec_windows.h"
+#include "ui/app/host_rows.h"
 #include "ui/details/detail_texts.h"
 #include "ui/export/save_file.h"
 #include "ui/layout/layout.h"
@@ -295,7 +296,7 @@ table::HostTable ReadHostTable(HWND list, const details::SweepDetails& details) 
         table.rows.push_back(std::move(cells));
         table.answered.push_back(icon.iImage == layout::AnsweredIcon);
     }
-    details::AddDetailColumns(table, details);
+    app::AddDetailColumns(table, details);
     return table;
 }
 

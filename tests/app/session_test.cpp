@@ -411,10 +411,14 @@ TEST_F(SessionTest, ANestedPingSeriesLeavesTheFramesToTheSweep) {
 }
 
 TEST_F(SessionTest, AWindowClosedDuringASweepIsShownNothingMore) {
-    echo_.During(1, [&] { session_.Close(); });
-    Sweep(2, true);
+    echo_.During(2, [&] { session_.Close(); });
+    Sweep(3, false);
     EXPECT_EQ(view_.allShown, 0);
     EXPECT_TRUE(view_.notes.empty());
+    // The first probe's row came before the window closed, no later one; the
+    // count reads 0 as the closed window's controls do.
+    EXPECT_EQ(session_.Rows().Count(), 1U);
+    EXPECT_EQ(session_.Controls().HostRowCount(), 0);
 }
 
 // The model is fed by the same calls that reach the window, in their order.

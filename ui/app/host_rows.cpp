@@ -97,22 +97,28 @@ void RecordingControls::SetDisabled(Control control, std::int32_t disabled) {
 }
 
 void RecordingControls::ClearHostList() {
-    rows_.Clear();
+    if (!closed_) {
+        rows_.Clear();
+    }
     inner_.ClearHostList();
 }
 
 std::int32_t RecordingControls::AppendHostRow(const Text& title, std::int32_t icon) {
-    rows_.Append(title, icon);
+    if (!closed_) {
+        rows_.Append(title, icon);
+    }
     return inner_.AppendHostRow(title, icon);
 }
 
 std::int32_t RecordingControls::HostRowCount() {
     inner_.HostRowCount();
-    return static_cast<std::int32_t>(rows_.Count());
+    return closed_ ? 0 : static_cast<std::int32_t>(rows_.Count());
 }
 
 void RecordingControls::SetHostCell(std::int32_t row, std::int32_t column, const Text& text) {
-    rows_.SetCell(row, column, text);
+    if (!closed_) {
+        rows_.SetCell(row, column, text);
+    }
     inner_.SetHostCell(row, column, text);
 }
 

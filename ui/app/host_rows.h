@@ -67,6 +67,9 @@ class RecordingControls final : public WindowControls {
     // The scan logic has turned the Search button off: a sweep or a ping
     // series runs.
     bool SearchDisabled() const { return searchDisabled_; }
+    // The window has closed: like its controls, the rows change no more and
+    // their count reads 0.
+    void WindowClosed() { closed_ = true; }
 
     Text ReadText(Control control) override { return inner_.ReadText(control); }
     void WriteText(Control control, const Text& text) override { inner_.WriteText(control, text); }
@@ -93,6 +96,7 @@ class RecordingControls final : public WindowControls {
     WindowControls& inner_;
     HostRows& rows_;
     bool searchDisabled_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace pelnor::app

@@ -72,6 +72,7 @@ void Session::PingSeries() {
 
 void Session::Close() {
     CancelLookup();
+    controls_.WindowClosed();
     closed_ = true;
 }
 

@@ -15,22 +15,13 @@
 
 #include "probe/name_lookup_runner.h"
 #include "scan/scan_ports.h"
+#include "ui/app/frame_pacing.h"
 #include "ui/app/host_rows.h"
 #include "ui/details/host_details.h"
 #include "ui/details/name_lookups.h"
 #include "ui/layout/host_list_menu.h"
 
 namespace pelnor::app {
-
-// Paints the window at most once a frame while a sweep or a ping series
-// runs; what waits is painted at End.
-class FramePacing {
-  public:
-    virtual ~FramePacing() = default;
-    virtual bool Running() const = 0;
-    virtual void Begin() = 0;
-    virtual void End() = 0;
-};
 
 // A file the user picked: its path for saving, and its name as the status
 // line shows it, in UTF-8.
@@ -90,8 +81,8 @@ class Session {
     void SetDefaultRange();
     void Search();
     void PingSeries();
-    // The window is closing: no lookup starts after it, and a sweep's end
-    // shows nothing more.
+    // The window is closing: no lookup starts after it, the rows stay as
+    // they are, and a sweep's end shows nothing more.
     void Close();
 
     // A sweep or a ping series runs.

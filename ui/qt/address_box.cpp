@@ -13,6 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "scan/texts.h"
+#include "ui/qt/from_layout.h"
+
 namespace pelnor {
 namespace {
 
@@ -33,8 +36,8 @@ AddressField::AddressField(AddressBox& box, int index) : QLineEdit(&box), box_(b
     setFocusPolicy(Qt::ClickFocus);
     setProperty("pelnorAddressField", true);
     setObjectName(box.objectName() + QStringLiteral(".") + QString::number(index + 1));
-    setAccessibleName(box.objectName() + QStringLiteral(" 第") + QString::number(index + 1) +
-                      QStringLiteral("段"));
+    setAccessibleName(box.objectName() + FromUtf8(texts::AddressFieldBefore) +
+                      QString::number(index + 1) + FromUtf8(texts::AddressFieldAfter));
 }
 
 void AddressField::Normalise() {

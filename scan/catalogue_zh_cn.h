@@ -1,0 +1,68 @@
+// The program's texts in Chinese, the language it was written in; code page
+// 936 holds each of them.
+#pragma once
+
+#include "scan/catalogue.h"
+
+namespace pelnor::catalogue {
+
+inline constexpr Table Chinese{
+    .DefaultDelay = "100",
+    .DefaultCount = "3",
+    .LocalAddress = "本机IP：",
+    .NoLocalAddress = "未能获取本机IP地址。",
+    .Starting = "开始搜索……",
+    .Connecting = "连接：",
+    .Ellipsis = "……",
+    .BlankStart = "起始地址为空，不能进行搜索。",
+    .BlankEnd = "终止地址为空，不能进行搜索。",
+    .DoneAnswering = "搜索完成，在线主机数：",
+    .DoneSearched = "搜索完成，此次搜索主机数：",
+    .StoppedAnswering = "已经停止，在线主机数：",
+    .StoppedSearched = "已经停止，此次搜索主机数：",
+    .FullStop = "。",
+    .Pinging = "正在进行Ping操作……",
+    .EmptyHost = "网络地址为空，不能进行Ping操作。",
+    .AttemptBefore = "正在进行Ping操作，当前第",
+    .AttemptAfter = "次。",
+    .NotOnline = "-_-||  网络主机当前不在线。",
+    .DoneBefore = "完成Ping操作：共",
+    .DoneAverage = "次，平均：",
+    .DoneAfter = "ms。",
+    .NoIcmp = "无法Ping：本程序无权使用ICMP。",
+    .HostListMenuName = "列表菜单",
+    .MenuCopyRow = "复制(&C)",
+    .MenuCopyAll = "复制全部(&A)",
+    .MenuCopyAnswering = "复制在线IP地址(&I)",
+    .MenuSaveAs = "另存为(&S)…",
+    .MenuShowDetails = "显示详细信息(&D)",
+    .MenuLookUpNames = "查询主机名(&N)",
+    .MacHeader = "MAC地址",
+    .MakerHeader = "厂商",
+    .NameHeader = "主机名",
+    .TipLabelSeparator = "：",
+    .OwnMacNote = "（本机）",
+    .LocallyAdministered = "本地管理的地址",
+    .OnButSilent = "未应答Ping，但应答了ARP：主机开着，只是不回应Ping。",
+    .SilentHostsBefore = "另有 ",
+    .SilentHostsMiddle = " 台主机应答了ARP但未应答Ping；取消“",
+    .SilentHostsAfter = "”即可列出它们。",
+    .SaveDialogTitle = "另存为",
+    .CsvFilterName = "CSV 文件 (*.csv)",
+    .NoRangeFileName = "列表",
+    .SavedTo = "已保存到 ",
+    .SavedRowsBefore = "，共 ",
+    .SavedRowsAfter = " 行。",
+    .NotSavedTo = "未能保存到 ",
+    .NotSavedBecause = "：",
+    .HardLinkedFile = "该文件另有硬链接，替换会断开它们；原文件未改动。",
+    .FolderNotWritable = "所在文件夹不可写，无法安全替换该文件；原文件未改动。",
+    .LookingUpNames = "正在查询主机名……",
+    .NamesFoundBefore = "主机名查询完成，找到 ",
+    .NamesFoundAfter = " 个。",
+    .AddressFieldBefore = " 第",
+    .AddressFieldAfter = "段",
+    .AboutTextName = "帮助信息",
+};
+
+}  // namespace pelnor::catalogue

@@ -13,6 +13,34 @@
 
 // X(key), in no order that matters.
 #define PELNOR_TEXT_KEYS(X)                                                                \
+    /* The windows' captions and design-time contents. */                                  \
+    X(DefaultHost)                                                                         \
+    X(StatusAtCreation)                                                                    \
+    X(StartLabel)                                                                          \
+    X(EndLabel)                                                                            \
+    X(DelayLabel)                                                                          \
+    X(PanelCaption)                                                                        \
+    X(AnsweringOnlyCaption)                                                                \
+    X(CountLabel)                                                                          \
+    X(PingButton)                                                                          \
+    X(SearchButton)                                                                        \
+    X(StopButton)                                                                          \
+    X(AddressColumn)                                                                       \
+    X(DelayColumn)                                                                         \
+    /* The version line: "外部版本:v0.2.0 内部版本:2026.12.21.17". */              \
+    X(VersionBefore)                                                                       \
+    X(VersionMiddle)                                                                       \
+    /* The About window: its title, its label and its text's parts. */                     \
+    X(AboutTitle)                                                                          \
+    X(HelpLabel)                                                                           \
+    X(AboutProgramName)                                                                    \
+    X(AboutVersion)                                                                        \
+    X(AboutReleased)                                                                       \
+    X(AboutYear)                                                                           \
+    X(AboutMonth)                                                                          \
+    X(AboutDay)                                                                            \
+    X(AboutPurpose)                                                                        \
+    X(AboutUsage)                                                                          \
     /* Design-time contents of the delay and count boxes. */                               \
     X(DefaultDelay)                                                                        \
     X(DefaultCount)                                                                        \

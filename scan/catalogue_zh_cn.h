@@ -7,6 +7,36 @@
 namespace pelnor::catalogue {
 
 inline constexpr Table Chinese{
+    .DefaultHost = "www.example.com",
+    .StatusAtCreation = "Tavrix",
+    .StartLabel = "起始地址：",
+    .EndLabel = "终止地址：",
+    .DelayLabel = "延迟(ms)：",
+    .PanelCaption = "操作面板",
+    .AnsweringOnlyCaption = "只显示在线主机",
+    .CountLabel = "次数：",
+    .PingButton = "Ping(&P)",
+    .SearchButton = "搜索(&S)",
+    .StopButton = "停止(&E)",
+    .AddressColumn = "IP地址",
+    .DelayColumn = "延迟(ms)",
+    .VersionBefore = "外部版本:v",
+    .VersionMiddle = " 内部版本:",
+    .AboutTitle = "关于：",
+    .HelpLabel = "获取帮助信息：",
+    .AboutProgramName = "程序名称：",
+    .AboutVersion = "版本：v",
+    .AboutReleased = "完成时间：",
+    .AboutYear = "年",
+    .AboutMonth = "月",
+    .AboutDay = "日",
+    .AboutPurpose = "功能：查看局域网中哪些主机在线。",
+    .AboutUsage =
+        "程序使用说明：\r\n"
+        "1、仅支持区域搜索，即，尾IP为1-255。\r\n"
+        "2、延迟设置，默认为100毫秒。\r\n"
+        "3、“只显示在线主机”，用来在列表中显示局域网在线的主机。\r\n"
+        "4、增加Ping操作。",
     .DefaultDelay = "100",
     .DefaultCount = "3",
     .LocalAddress = "本机IP：",

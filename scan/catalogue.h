@@ -104,6 +104,20 @@
     X(LookingUpNames)                                                                      \
     X(NamesFoundBefore)                                                                    \
     X(NamesFoundAfter)                                                                     \
+    /* What assistive tools read for a control that has no caption of its                  \
+       own (its name) or for a label (its description). */                                 \
+    X(SpokenStartHint)                                                                     \
+    X(SpokenEndHint)                                                                       \
+    X(SpokenDelayLabel)                                                                    \
+    X(SpokenStartBox)                                                                      \
+    X(SpokenEndBox)                                                                        \
+    X(SpokenHostList)                                                                      \
+    X(SpokenStatusLine)                                                                    \
+    X(SpokenProgress)                                                                      \
+    X(SpokenCountLabel)                                                                    \
+    X(SpokenVersion)                                                                       \
+    X(SpokenHelpButton)                                                                    \
+    X(SpokenHelpLabel)                                                                     \
     /* Accessible names: an address box's field ("起始地址 第1段"), About's text. */ \
     X(AddressFieldBefore)                                                                  \
     X(AddressFieldAfter)                                                                   \

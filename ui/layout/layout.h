@@ -102,6 +102,9 @@ struct ControlSpec {
     // and the only characters it may add (empty: any).
     int maxLength = 0;
     std::string_view accepts{};
+    // What assistive tools read: the name of a control without a caption of
+    // its own, the description of a label.
+    std::string_view spoken{};
 };
 
 constexpr std::string_view NameOf(const ControlSpec& spec) {
@@ -185,17 +188,28 @@ inline constexpr std::string_view VersionText =
 
 // Created in the order of the Tab cycle.
 inline constexpr std::array MainControls = {
-    ControlSpec{.name = "提示1", .place = {8, 10, 56, 24}, .text = texts::StartLabel},
+    ControlSpec{.name = "提示1",
+                .place = {8, 10, 56, 24},
+                .text = texts::StartLabel,
+                .spoken = texts::SpokenStartHint},
     ControlSpec{.control = Control::起始地址,
                 .kind = Kind::AddressBox,
                 .place = {67, 11, 100, 20},
-                .tabOrder = 0},
-    ControlSpec{.name = "揭示2", .place = {173, 9, 56, 24}, .text = texts::EndLabel},
+                .tabOrder = 0,
+                .spoken = texts::SpokenStartBox},
+    ControlSpec{.name = "揭示2",
+                .place = {173, 9, 56, 24},
+                .text = texts::EndLabel,
+                .spoken = texts::SpokenEndHint},
     ControlSpec{.control = Control::终止地址,
                 .kind = Kind::AddressBox,
                 .place = {231, 10, 100, 20},
-                .tabOrder = 1},
-    ControlSpec{.name = "标签1", .place = {338, 8, 56, 24}, .text = texts::DelayLabel},
+                .tabOrder = 1,
+                .spoken = texts::SpokenEndBox},
+    ControlSpec{.name = "标签1",
+                .place = {338, 8, 56, 24},
+                .text = texts::DelayLabel,
+                .spoken = texts::SpokenDelayLabel},
     ControlSpec{.control = Control::延迟,
                 .kind = Kind::EditBox,
                 .place = {400, 9, 40, 20},
@@ -214,7 +228,8 @@ inline constexpr std::array MainControls = {
                 .place = {15, 23, 409, 121},
                 .tabOrder = 3,
                 .style = ThinSunkenEdge,
-                .font = SimSun(14)},
+                .font = SimSun(14),
+                .spoken = texts::SpokenHostList},
     ControlSpec{.control = Control::显示在线主机,
                 .kind = Kind::CheckBox,
                 .parent = "面板",
@@ -226,19 +241,24 @@ inline constexpr std::array MainControls = {
                 .parent = "面板",
                 .place = {144, 149, 232, 24},
                 .text = StatusAtCreation,
-                .style = ThinSunkenEdge},
+                .style = ThinSunkenEdge,
+                .spoken = texts::SpokenStatusLine},
     ControlSpec{.control = Control::进度,
                 .kind = Kind::ProgressBar,
                 .parent = "面板",
                 .place = {8, 181, 424, 17},
-                .style = ThinSunkenEdge},
+                .style = ThinSunkenEdge,
+                .spoken = texts::SpokenProgress},
     ControlSpec{.control = Control::网络地址,
                 .kind = Kind::EditBox,
                 .place = {8, 257, 280, 20},
                 .tabOrder = 5,
                 .text = DefaultHost,
                 .maxLength = 100},
-    ControlSpec{.name = "次数信息", .place = {298, 257, 35, 24}, .text = texts::CountLabel},
+    ControlSpec{.name = "次数信息",
+                .place = {298, 257, 35, 24},
+                .text = texts::CountLabel,
+                .spoken = texts::SpokenCountLabel},
     ControlSpec{.control = Control::连通次数,
                 .kind = Kind::EditBox,
                 .place = {334, 257, 24, 20},
@@ -256,7 +276,8 @@ inline constexpr std::array MainControls = {
                 .place = {8, 289, 232, 24},
                 .text = VersionText,
                 .style = ThinSunkenEdge | EtchedText,
-                .font = SimSun(12)},
+                .font = SimSun(12),
+                .spoken = texts::SpokenVersion},
     ControlSpec{.control = Control::搜索,
                 .kind = Kind::PushButton,
                 .place = {244, 291, 75, 21},
@@ -267,7 +288,10 @@ inline constexpr std::array MainControls = {
                 .place = {327, 291, 75, 21},
                 .tabOrder = 9,
                 .text = texts::StopButton},
-    ControlSpec{.name = HelpButton, .kind = Kind::PictureButton, .place = {408, 287, 32, 32}},
+    ControlSpec{.name = HelpButton,
+                .kind = Kind::PictureButton,
+                .place = {408, 287, 32, 32},
+                .spoken = texts::SpokenHelpButton},
 };
 
 // The classic frame: a 3-pixel border and a 19-pixel title bar.
@@ -307,7 +331,10 @@ inline constexpr std::string_view HelpText =
            texts::AboutUsage>::text;
 
 inline constexpr std::array AboutControls = {
-    ControlSpec{.name = "标签1", .place = {10, 8, 344, 24}, .text = texts::HelpLabel},
+    ControlSpec{.name = "标签1",
+                .place = {10, 8, 344, 24},
+                .text = texts::HelpLabel,
+                .spoken = texts::SpokenHelpLabel},
     ControlSpec{.name = "编辑框1",
                 .kind = Kind::TextBox,
                 .place = {8, 32, 352, 176},

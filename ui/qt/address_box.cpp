@@ -36,7 +36,7 @@ AddressField::AddressField(AddressBox& box, int index) : QLineEdit(&box), box_(b
     setFocusPolicy(Qt::ClickFocus);
     setProperty("pelnorAddressField", true);
     setObjectName(box.objectName() + QStringLiteral(".") + QString::number(index + 1));
-    setAccessibleName(box.objectName() + FromUtf8(texts::AddressFieldBefore) +
+    setAccessibleName(box.accessibleName() + FromUtf8(texts::AddressFieldBefore) +
                       QString::number(index + 1) + FromUtf8(texts::AddressFieldAfter));
 }
 
@@ -135,9 +135,10 @@ void AddressField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
 }
 
-AddressBox::AddressBox(const QString& name, QWidget* parent) : QFrame(parent) {
+AddressBox::AddressBox(const QString& name, const QString& spoken, QWidget* parent)
+    : QFrame(parent) {
     setObjectName(name);
-    setAccessibleName(name);
+    setAccessibleName(spoken);
     setProperty("pelnorAddressBox", true);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);

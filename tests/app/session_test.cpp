@@ -341,6 +341,7 @@ TEST_F(SessionTest, SavingAsksWithTheRangesNameAndTellsTheOutcome) {
 
 TEST_F(SessionTest, NamesComeInTheBackgroundAndTheirEndIsTold) {
     Sweep(3);
+    view_.shownRows.clear();
     session_.Run(ListCommand::LookUpNames);
     EXPECT_TRUE(session_.LookingUp());
     EXPECT_EQ(view_.statuses, std::vector<std::string>{"正在查询主机名……"});
@@ -382,14 +383,19 @@ TEST_F(SessionTest, ASweepIsPacedOnceAndItsEndShowsTheDetailsAndTheNote) {
         const char* what;
         bool answeringOnly;
         std::string note;
+        // Each shown as it came.
+        std::vector<std::size_t> rows;
     } cases[] = {
-        {"all rows", false, ""},
-        {"answering only", true,
-         "另有 1 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。"},
+        {"all rows", false, "", {0, 1}},
+        {"answering only",
+         true,
+         "另有 1 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。",
+         {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         view_.notes.clear();
+        view_.shownRows.clear();
         const int begins = frames_.begins;
         const int shown = view_.allShown;
         Sweep(2, c.answeringOnly);
@@ -397,6 +403,7 @@ TEST_F(SessionTest, ASweepIsPacedOnceAndItsEndShowsTheDetailsAndTheNote) {
         EXPECT_EQ(frames_.ends, frames_.begins);
         EXPECT_EQ(view_.allShown, shown + 1);
         EXPECT_EQ(view_.notes, std::vector<std::string>{c.note});
+        EXPECT_EQ(view_.shownRows, c.rows);
     }
 }
 

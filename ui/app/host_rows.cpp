@@ -104,10 +104,15 @@ void RecordingControls::ClearHostList() {
 }
 
 std::int32_t RecordingControls::AppendHostRow(const Text& title, std::int32_t icon) {
-    if (!closed_) {
-        rows_.Append(title, icon);
+    if (closed_) {
+        return inner_.AppendHostRow(title, icon);
     }
-    return inner_.AppendHostRow(title, icon);
+    rows_.Append(title, icon);
+    const std::int32_t shown = inner_.AppendHostRow(title, icon);
+    if (shown_) {
+        shown_(rows_.Count() - 1);
+    }
+    return shown;
 }
 
 std::int32_t RecordingControls::HostRowCount() {

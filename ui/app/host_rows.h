@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,8 +77,11 @@ class RecordingControls final : public WindowControls {
     void SetDisabled(Control control, std::int32_t disabled) override;
     std::int32_t IsChecked(Control control) override { return inner_.IsChecked(control); }
 
-    // The row is recorded before the list shows it, so that the list finds
-    // the row's details at once.
+    // After the list has shown a new row: the row's place in the rows.
+    void OnRowShown(std::function<void(std::size_t row)> shown) { shown_ = std::move(shown); }
+
+    // The row is recorded before the list shows it, so that its details are
+    // found by it at once.
     void ClearHostList() override;
     std::int32_t AppendHostRow(const Text& title, std::int32_t icon) override;
     // Passed on too, but answered from the rows.
@@ -95,6 +99,7 @@ class RecordingControls final : public WindowControls {
   private:
     WindowControls& inner_;
     HostRows& rows_;
+    std::function<void(std::size_t row)> shown_;
     bool searchDisabled_ = false;
     bool closed_ = false;
 };

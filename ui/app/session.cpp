@@ -20,7 +20,14 @@ Session::Session(WindowControls& window, EchoPort& echo, AddressPort& addresses,
       details_(neighbours),
       echo_(echo, details_),
       lineEnd_(lineEnd),
-      lookups_(details_, std::move(lookup)) {}
+      lookups_(details_, std::move(lookup)) {
+    // Each new row's tip and details cells, as soon as the list has it.
+    controls_.OnRowShown([this](std::size_t row) {
+        if (view_ != nullptr) {
+            view_->ShowRowDetails({row});
+        }
+    });
+}
 
 Session::~Session() {
     lookups_.Cancel();

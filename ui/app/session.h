@@ -34,8 +34,8 @@ struct FileChoice {
 class SessionView {
   public:
     virtual ~SessionView() = default;
-    // The details of these rows, or of every row, have changed: their tips,
-    // and their cells while the details columns show.
+    // These rows are new or their details have changed, or those of every
+    // row: their tips, and their cells while the details columns show.
     virtual void ShowRowDetails(const std::vector<std::size_t>& rows) = 0;
     virtual void ShowAllRowDetails() = 0;
     virtual void ShowDetailColumns(bool shown) = 0;

@@ -105,7 +105,6 @@ std::int32_t HostList::AppendHostRow(const Text& title, std::int32_t icon) {
     auto* second = new QTableWidgetItem();
     second->setTextAlignment(Qt::AlignCenter);
     setItem(row, 1, second);
-    ShowDetailsOf(row);
     if (offScreen) {
         executeDelayedItemsLayout();
         viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);

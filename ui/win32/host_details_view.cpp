@@ -28,12 +28,6 @@ HWND HostDetailsView::List() const {
     return window_.Control(NameOf(Control::列表));
 }
 
-void HostDetailsView::RowAppended(std::int32_t row) {
-    if (ColumnsShown()) {
-        ShowCells(row);
-    }
-}
-
 void HostDetailsView::StatusChanged() {
     note_.CaptionChanged();
 }

@@ -31,8 +31,6 @@ class HostDetailsView final : public app::SessionView {
     // Before the first row; the session outlives the view's use.
     void ShowFrom(const app::Session& session) { session_ = &session; }
 
-    // The sweep appended this row.
-    void RowAppended(std::int32_t row);
     // The status line's caption changed: a note on the old one goes.
     void StatusChanged();
     bool ColumnsShown() const;

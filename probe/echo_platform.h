@@ -1,5 +1,7 @@
-// The platform's half of EchoProbe. echo_probe.cpp keeps what every platform
-// shares (the sequence count); a platform file supplies these.
+// The system's half of EchoProbe where the program builds its own echo
+// requests: echo_probe_posix.cpp keeps the sequence count, and the system's
+// file supplies these (Linux: echo_probe_linux.cpp). On Windows IcmpSendEcho
+// numbers its own requests, and echo_probe_windows.cpp is the whole probe.
 #pragma once
 
 #include <cstdint>

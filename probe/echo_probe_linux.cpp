@@ -26,7 +26,7 @@
 #include "core/text_codec.h"
 #include "probe/echo_platform.h"
 #include "probe/icmp_reply.h"
-#include "probe/ipv4_lookup.h"
+#include "probe/ipv4_lookup_posix.h"
 
 namespace pelnor::detail {
 namespace {

@@ -3,9 +3,9 @@
 #include "core/text_codec.h"
 #include "core/values.h"
 #include "probe/echo_probe.h"
+#include "scan/catalogue.h"
 #include "scan/scan.h"
 #include "scan/scan_steps.h"
-#include "scan/texts.h"
 
 namespace pelnor {
 
@@ -18,12 +18,13 @@ void RunPingSeries(const ScanPorts& ports) {
 
     window.SetDisabled(Control::Ping, 1);
     window.SetDisabled(Control::搜索, 1);
-    window.WriteText(Control::在线主机数, Cp936<texts::Pinging>());
+    window.WriteText(Control::在线主机数, catalogue::Cp936(catalogue::Key::Pinging));
 
-    detail::NormaliseNumberBox(window, Control::连通次数, Cp936<texts::DefaultCount>());
+    detail::NormaliseNumberBox(window, Control::连通次数,
+                               catalogue::Cp936(catalogue::Key::DefaultCount));
 
     if (CompareTexts(window.ReadText(Control::网络地址), Text{}) == 0) {
-        window.WriteText(Control::在线主机数, Cp936<texts::EmptyHost>());
+        window.WriteText(Control::在线主机数, catalogue::Cp936(catalogue::Key::EmptyHost));
         window.SetDisabled(Control::Ping, 0);
         window.SetDisabled(Control::搜索, 0);
         return;
@@ -38,9 +39,10 @@ void RunPingSeries(const ScanPorts& ports) {
     bool lackedPermission = false;
     for (std::int32_t attempt = detail::NextAttempt(0, count); attempt != 0;
          attempt = detail::NextAttempt(attempt, count)) {
-        window.WriteText(Control::在线主机数,
-                         JoinTexts({Cp936<texts::AttemptBefore>(), IntToText(attempt),
-                                    Cp936<texts::AttemptAfter>()}));
+        window.WriteText(
+            Control::在线主机数,
+            JoinTexts({catalogue::Cp936(catalogue::Key::AttemptBefore), IntToText(attempt),
+                       catalogue::Cp936(catalogue::Key::AttemptAfter)}));
         ports.events.ProcessPendingEvents();
         // The window has gone: no one waits for this request or the rest.
         if (ports.events.QuitRequested()) {
@@ -60,15 +62,17 @@ void RunPingSeries(const ScanPorts& ports) {
     }
 
     if (replies == 0) {
-        window.WriteText(Control::在线主机数,
-                         lackedPermission ? Cp936<texts::NoIcmp>() : Cp936<texts::NotOnline>());
+        window.WriteText(Control::在线主机数, lackedPermission
+                                                  ? catalogue::Cp936(catalogue::Key::NoIcmp)
+                                                  : catalogue::Cp936(catalogue::Key::NotOnline));
     } else {
         const double average =
             IntegerDivide(static_cast<double>(total), {static_cast<double>(replies)});
         window.WriteText(
             Control::在线主机数,
-            JoinTexts({Cp936<texts::DoneBefore>(), IntToText(replies), Cp936<texts::DoneAverage>(),
-                       RealToText(average), Cp936<texts::DoneAfter>()}));
+            JoinTexts({catalogue::Cp936(catalogue::Key::DoneBefore), IntToText(replies),
+                       catalogue::Cp936(catalogue::Key::DoneAverage), RealToText(average),
+                       catalogue::Cp936(catalogue::Key::DoneAfter)}));
     }
     window.WriteProgressPosition(1);
     window.SetDisabled(Control::Ping, 0);

@@ -2,9 +2,9 @@
 
 #include "core/text_codec.h"
 #include "core/values.h"
+#include "scan/catalogue.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
-#include "scan/texts.h"
 
 namespace pelnor {
 
@@ -28,11 +28,12 @@ void SetDefaultRange(const ScanPorts& ports) {
     OctetTexts = ports.addresses.LocalAddressList();
     if (OctetTexts.Count() == 0) {
         // Without an address the boxes stay blank; the user can still type a range.
-        window.WriteText(Control::在线主机数, Cp936<texts::NoLocalAddress>());
+        window.WriteText(Control::在线主机数, catalogue::Cp936(catalogue::Key::NoLocalAddress));
         return;
     }
     const Text first = OctetTexts.At(1);
-    window.WriteText(Control::在线主机数, JoinTexts({Cp936<texts::LocalAddress>(), first}));
+    window.WriteText(Control::在线主机数,
+                     JoinTexts({catalogue::Cp936(catalogue::Key::LocalAddress), first}));
 
     OctetTexts = SplitText(first, ".", 4);
     for (std::int32_t position = 1; position <= 3; ++position) {

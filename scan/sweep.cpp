@@ -10,10 +10,10 @@
 
 #include "core/text_codec.h"
 #include "core/values.h"
+#include "scan/catalogue.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
 #include "scan/scan_steps.h"
-#include "scan/texts.h"
 
 namespace pelnor {
 
@@ -48,10 +48,11 @@ void RunSweep(const ScanPorts& ports) {
     RunFlag = 1;
     const Text startText = window.ReadText(Control::起始地址);
 
-    detail::NormaliseNumberBox(window, Control::延迟, Cp936<texts::DefaultDelay>());
+    detail::NormaliseNumberBox(window, Control::延迟,
+                               catalogue::Cp936(catalogue::Key::DefaultDelay));
     const std::int32_t delay = TextToInt(window.ReadText(Control::延迟));
 
-    window.WriteText(Control::在线主机数, Cp936<texts::Starting>());
+    window.WriteText(Control::在线主机数, catalogue::Cp936(catalogue::Key::Starting));
 
     // LoadOctets leaves the box's parts in OctetTexts; a blank box reads as
     // the empty text, which has none, and without four parts there is no range.
@@ -61,13 +62,13 @@ void RunSweep(const ScanPorts& ports) {
     };
     LoadOctets(startText, StartOctets);
     if (!HoldsFourParts(OctetTexts)) {
-        noRange(Cp936<texts::BlankStart>());
+        noRange(catalogue::Cp936(catalogue::Key::BlankStart));
         return;
     }
     const std::int32_t onlyAnswering = window.IsChecked(Control::显示在线主机);
     LoadOctets(window.ReadText(Control::终止地址), EndOctets);
     if (!HoldsFourParts(OctetTexts)) {
-        noRange(Cp936<texts::BlankEnd>());
+        noRange(catalogue::Cp936(catalogue::Key::BlankEnd));
         return;
     }
     FixEndAddress(window);
@@ -87,8 +88,9 @@ void RunSweep(const ScanPorts& ports) {
         }
         const Text address = JoinAddress(StartOctets.At(1), StartOctets.At(2), StartOctets.At(3),
                                          static_cast<std::int32_t>(lastPart));
-        window.WriteText(Control::在线主机数, JoinTexts({Cp936<texts::Connecting>(), address,
-                                                         Cp936<texts::Ellipsis>()}));
+        window.WriteText(Control::在线主机数,
+                         JoinTexts({catalogue::Cp936(catalogue::Key::Connecting), address,
+                                    catalogue::Cp936(catalogue::Key::Ellipsis)}));
         const EchoOutcome outcome = ports.echo.EchoProbe(address, ProbeTimeout(delay));
         const std::int32_t result = outcome.roundTripMs;
         lackedPermission = lackedPermission || outcome.failure == ProbeFailure::NoPermission;
@@ -107,16 +109,18 @@ void RunSweep(const ScanPorts& ports) {
     window.WriteProgressPosition(0);
     if (lackedPermission) {
         // Every address read as silent only because nothing could be sent.
-        window.WriteText(Control::在线主机数, Cp936<texts::NoIcmp>());
+        window.WriteText(Control::在线主机数, catalogue::Cp936(catalogue::Key::NoIcmp));
     } else {
         const bool checked = window.IsChecked(Control::显示在线主机) != 0;
-        const Text& prefix =
-            RunFlag != 0
-                ? (checked ? Cp936<texts::DoneAnswering>() : Cp936<texts::DoneSearched>())
-                : (checked ? Cp936<texts::StoppedAnswering>() : Cp936<texts::StoppedSearched>());
+        const Text& prefix = RunFlag != 0
+                                 ? (checked ? catalogue::Cp936(catalogue::Key::DoneAnswering)
+                                            : catalogue::Cp936(catalogue::Key::DoneSearched))
+                                 : (checked ? catalogue::Cp936(catalogue::Key::StoppedAnswering)
+                                            : catalogue::Cp936(catalogue::Key::StoppedSearched));
         const std::int32_t rows = window.HostRowCount();
-        window.WriteText(Control::在线主机数,
-                         JoinTexts({prefix, IntToText(rows), Cp936<texts::FullStop>()}));
+        window.WriteText(
+            Control::在线主机数,
+            JoinTexts({prefix, IntToText(rows), catalogue::Cp936(catalogue::Key::FullStop)}));
     }
     EnableIdleButtons(window);
 }

@@ -32,7 +32,7 @@ fi
 sources_of() {
   case "$1" in
     icmp_reply) echo probe/icmp_reply.cpp ;;
-    name_packets) echo probe/name_packets.cpp core/text_codec.cpp ;;
+    name_packets) echo probe/name_packets.cpp core/text_codec_posix.cpp ;;
     text_to_int | split_text) echo core/values.cpp ;;
     address_fields) echo core/values.cpp ui/layout/control_rules.cpp ;;
     *)

@@ -11,6 +11,7 @@
 
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
+#include "ui/app/host_rows.h"
 #include "ui/details/detail_texts.h"
 #include "ui/details/name_lookups.h"
 
@@ -248,7 +249,7 @@ TEST(DetailTexts, CopiesAndFilesCarryTheDetailsGuardedAgainstFormulas) {
                            {"10.0.0.4", "-1"},
                            {"10.0.0.5", "-1"}},
                           {true, false, false, false, false}};
-    AddDetailColumns(rows, sweep.details);
+    app::AddDetailColumns(rows, sweep.details);
     EXPECT_EQ(table::AllText(rows, "\n"),
               "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\n"
               "10.0.0.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t'=HYPERLINK(\"x\")\n"

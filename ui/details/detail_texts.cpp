@@ -99,14 +99,4 @@ std::string NamesFoundStatus(std::size_t found) {
     return status;
 }
 
-void AddDetailColumns(table::HostTable& table, const SweepDetails& details) {
-    table.firstOutsideColumn = table.headers.size();
-    table.headers.insert(table.headers.end(), layout::DetailHeaders.begin(),
-                         layout::DetailHeaders.end());
-    for (table::Row& row : table.rows) {
-        const auto cells = DetailCells(row.empty() ? nullptr : details.FindText(row.front()));
-        row.insert(row.end(), cells.begin(), cells.end());
-    }
-}
-
 }  // namespace pelnor::details

@@ -9,7 +9,6 @@
 
 #include "probe/mac_address.h"
 #include "ui/details/host_details.h"
-#include "ui/export/host_table.h"
 #include "ui/layout/host_list_menu.h"
 
 namespace pelnor::details {
@@ -32,10 +31,5 @@ std::string SilentHostsNote(std::size_t hosts);
 
 // The status line once a lookup of names has ended with this many found.
 std::string NamesFoundStatus(std::size_t found);
-
-// The details columns after the table's own, for each row by the address in
-// its first column; they come from the network, which the copies and the
-// file guard against formulas.
-void AddDetailColumns(table::HostTable& table, const SweepDetails& details);
 
 }  // namespace pelnor::details

@@ -1,10 +1,13 @@
 // The host list's context menu: its items in order, their captions with
-// access keys, and the status texts of saving. UTF-8, like the layout; each
-// frontend converts them to its own strings.
+// access keys, and the status texts of saving, from the catalogue
+// (scan/catalogue_zh_cn.h). UTF-8, like the layout; each frontend converts
+// them to its own strings.
 #pragma once
 
 #include <array>
 #include <string_view>
+
+#include "scan/texts.h"
 
 namespace pelnor::layout {
 
@@ -24,73 +27,70 @@ struct MenuItem {
     bool startsGroup = false;
 };
 
-inline constexpr std::string_view HostListMenuName = "列表菜单";
+inline constexpr std::string_view HostListMenuName = texts::HostListMenuName;
 
 inline constexpr std::array HostListMenu = {
-    MenuItem{ListCommand::CopyRow, "复制(&C)"},
-    MenuItem{ListCommand::CopyAll, "复制全部(&A)"},
-    MenuItem{ListCommand::CopyAnswering, "复制在线IP地址(&I)"},
-    MenuItem{ListCommand::SaveAs, "另存为(&S)…"},
-    MenuItem{ListCommand::ShowDetails, "显示详细信息(&D)", true},
-    MenuItem{ListCommand::LookUpNames, "查询主机名(&N)"},
+    MenuItem{ListCommand::CopyRow, texts::MenuCopyRow},
+    MenuItem{ListCommand::CopyAll, texts::MenuCopyAll},
+    MenuItem{ListCommand::CopyAnswering, texts::MenuCopyAnswering},
+    MenuItem{ListCommand::SaveAs, texts::MenuSaveAs},
+    MenuItem{ListCommand::ShowDetails, texts::MenuShowDetails, true},
+    MenuItem{ListCommand::LookUpNames, texts::MenuLookUpNames},
 };
 
 // The details columns, right of the list's two, in this order; they show
 // while ShowDetails is checked, and copies and files always carry them.
 inline constexpr std::array DetailHeaders = {
-    std::string_view("MAC地址"),
-    std::string_view("厂商"),
-    std::string_view("主机名"),
+    texts::MacHeader,
+    texts::MakerHeader,
+    texts::NameHeader,
 };
 inline constexpr int DetailColumnWidth = 120;
 
 // A row's info tip, one line each: "MAC地址：…", "厂商：…", "主机名：…",
 // and for a host that answered address resolution but not the echo, OnButSilent.
-inline constexpr std::string_view TipLabelSeparator = "：";
-inline constexpr std::string_view OwnMacNote = "（本机）";
-inline constexpr std::string_view LocallyAdministered = "本地管理的地址";
-inline constexpr std::string_view OnButSilent =
-    "未应答Ping，但应答了ARP：主机开着，只是不回应Ping。";
+inline constexpr std::string_view TipLabelSeparator = texts::TipLabelSeparator;
+inline constexpr std::string_view OwnMacNote = texts::OwnMacNote;
+inline constexpr std::string_view LocallyAdministered = texts::LocallyAdministered;
+inline constexpr std::string_view OnButSilent = texts::OnButSilent;
 
 // After the status line's summary, in its tooltip and accessible description,
 // when hosts that answered ARP but not ping got no row:
 // "另有 N 台主机应答了ARP但未应答Ping；取消“CAPTION”即可列出它们。", with
 // the check box's caption.
-inline constexpr std::string_view SilentHostsBefore = "另有 ";
-inline constexpr std::string_view SilentHostsMiddle = " 台主机应答了ARP但未应答Ping；取消“";
-inline constexpr std::string_view SilentHostsAfter = "”即可列出它们。";
+inline constexpr std::string_view SilentHostsBefore = texts::SilentHostsBefore;
+inline constexpr std::string_view SilentHostsMiddle = texts::SilentHostsMiddle;
+inline constexpr std::string_view SilentHostsAfter = texts::SilentHostsAfter;
 
 // The icon of a row whose host answered.
 inline constexpr int AnsweredIcon = 0;
 
 // The save dialog's title and its one filter; the default name when the
 // address boxes hold no range.
-inline constexpr std::string_view SaveDialogTitle = "另存为";
-inline constexpr std::string_view CsvFilterName = "CSV 文件 (*.csv)";
+inline constexpr std::string_view SaveDialogTitle = texts::SaveDialogTitle;
+inline constexpr std::string_view CsvFilterName = texts::CsvFilterName;
 inline constexpr std::string_view CsvPattern = "*.csv";
 inline constexpr std::string_view CsvExtension = ".csv";
-inline constexpr std::string_view NoRangeFileName = "列表";
+inline constexpr std::string_view NoRangeFileName = texts::NoRangeFileName;
 
 // The status line after saving: "已保存到 NAME，共 N 行。" or
 // "未能保存到 NAME：REASON".
-inline constexpr std::string_view SavedTo = "已保存到 ";
-inline constexpr std::string_view SavedRowsBefore = "，共 ";
-inline constexpr std::string_view SavedRowsAfter = " 行。";
-inline constexpr std::string_view NotSavedTo = "未能保存到 ";
-inline constexpr std::string_view NotSavedBecause = "：";
+inline constexpr std::string_view SavedTo = texts::SavedTo;
+inline constexpr std::string_view SavedRowsBefore = texts::SavedRowsBefore;
+inline constexpr std::string_view SavedRowsAfter = texts::SavedRowsAfter;
+inline constexpr std::string_view NotSavedTo = texts::NotSavedTo;
+inline constexpr std::string_view NotSavedBecause = texts::NotSavedBecause;
 // Reasons of the program's own, where a new file cannot take the old one's
 // place as the same file: a rename would cut its other hard links, or its
 // folder cannot take the new file beside it.
-inline constexpr std::string_view HardLinkedFile =
-    "该文件另有硬链接，替换会断开它们；原文件未改动。";
-inline constexpr std::string_view FolderNotWritable =
-    "所在文件夹不可写，无法安全替换该文件；原文件未改动。";
+inline constexpr std::string_view HardLinkedFile = texts::HardLinkedFile;
+inline constexpr std::string_view FolderNotWritable = texts::FolderNotWritable;
 
 // The status line when a lookup of names starts and when it has ended, so
 // that a screen reader hears both: "正在查询主机名……" and
 // "主机名查询完成，找到 N 个。".
-inline constexpr std::string_view LookingUpNames = "正在查询主机名……";
-inline constexpr std::string_view NamesFoundBefore = "主机名查询完成，找到 ";
-inline constexpr std::string_view NamesFoundAfter = " 个。";
+inline constexpr std::string_view LookingUpNames = texts::LookingUpNames;
+inline constexpr std::string_view NamesFoundBefore = texts::NamesFoundBefore;
+inline constexpr std::string_view NamesFoundAfter = texts::NamesFoundAfter;
 
 }  // namespace pelnor::layout

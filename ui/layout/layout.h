@@ -8,6 +8,7 @@
 // in pixels from the top-left corner of the parent's client area.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -21,10 +22,10 @@
 namespace pelnor::layout {
 
 // The host box's design-time content; the lab tests write their own host.
-inline constexpr std::string_view DefaultHost = "www.example.com";
+inline constexpr std::string_view DefaultHost = texts::DefaultHost;
 // The status line's caption as created; the default range replaces it
 // before the window is first shown.
-inline constexpr std::string_view StatusAtCreation = "Tavrix";
+inline constexpr std::string_view StatusAtCreation = texts::StatusAtCreation;
 // The main window's class, which other programs find it by.
 inline constexpr std::string_view MainWindowClass = "Tavrix";
 // The host list's row icons and the help button's icon, square, in pixels.
@@ -101,6 +102,9 @@ struct ControlSpec {
     // and the only characters it may add (empty: any).
     int maxLength = 0;
     std::string_view accepts{};
+    // What assistive tools read: the name of a control without a caption of
+    // its own, the description of a label.
+    std::string_view spoken{};
 };
 
 constexpr std::string_view NameOf(const ControlSpec& spec) {
@@ -155,23 +159,57 @@ constexpr const ControlSpec* Find(const WindowSpec& window, std::string_view nam
 
 inline constexpr std::string_view IntegerCharacters = "-0123456789";
 
+// The build's values, for the texts joined from them.
+namespace build {
+inline constexpr std::string_view ProgramName = PELNOR_PROGRAM_NAME;
+inline constexpr std::string_view Version = PELNOR_VERSION;
+inline constexpr std::string_view Release =
+    PELNOR_RELEASE_YEAR "." PELNOR_RELEASE_MONTH "." PELNOR_RELEASE_DAY "." PELNOR_BUILD_NUMBER;
+inline constexpr std::string_view Year = PELNOR_RELEASE_YEAR;
+inline constexpr std::string_view Month = PELNOR_RELEASE_MONTH_NUMBER;
+inline constexpr std::string_view Day = PELNOR_RELEASE_DAY_NUMBER;
+inline constexpr std::string_view LineBreak = "\r\n";
+}  // namespace build
+
+// The parts one after another, at compile time.
+template <const std::string_view&... Parts>
+struct Joined {
+    static constexpr auto chars = [] {
+        std::array<char, (Parts.size() + ... + 0)> out{};
+        std::size_t at = 0;
+        ((std::copy(Parts.begin(), Parts.end(), out.begin() + at), at += Parts.size()), ...);
+        return out;
+    }();
+    static constexpr std::string_view text{chars.data(), chars.size()};
+};
+
 inline constexpr std::string_view VersionText =
-    "外部版本:v" PELNOR_VERSION " 内部版本:" PELNOR_RELEASE_YEAR "." PELNOR_RELEASE_MONTH
-    "." PELNOR_RELEASE_DAY "." PELNOR_BUILD_NUMBER;
+    Joined<texts::VersionBefore, build::Version, texts::VersionMiddle, build::Release>::text;
 
 // Created in the order of the Tab cycle.
 inline constexpr std::array MainControls = {
-    ControlSpec{.name = "提示1", .place = {8, 10, 56, 24}, .text = "起始地址："},
+    ControlSpec{.name = "提示1",
+                .place = {8, 10, 56, 24},
+                .text = texts::StartLabel,
+                .spoken = texts::SpokenStartHint},
     ControlSpec{.control = Control::起始地址,
                 .kind = Kind::AddressBox,
                 .place = {67, 11, 100, 20},
-                .tabOrder = 0},
-    ControlSpec{.name = "揭示2", .place = {173, 9, 56, 24}, .text = "终止地址："},
+                .tabOrder = 0,
+                .spoken = texts::SpokenStartBox},
+    ControlSpec{.name = "揭示2",
+                .place = {173, 9, 56, 24},
+                .text = texts::EndLabel,
+                .spoken = texts::SpokenEndHint},
     ControlSpec{.control = Control::终止地址,
                 .kind = Kind::AddressBox,
                 .place = {231, 10, 100, 20},
-                .tabOrder = 1},
-    ControlSpec{.name = "标签1", .place = {338, 8, 56, 24}, .text = "延迟(ms)："},
+                .tabOrder = 1,
+                .spoken = texts::SpokenEndBox},
+    ControlSpec{.name = "标签1",
+                .place = {338, 8, 56, 24},
+                .text = texts::DelayLabel,
+                .spoken = texts::SpokenDelayLabel},
     ControlSpec{.control = Control::延迟,
                 .kind = Kind::EditBox,
                 .place = {400, 9, 40, 20},
@@ -180,39 +218,47 @@ inline constexpr std::array MainControls = {
                 .style = ShortIntegerOnLeave,
                 .maxLength = 5,
                 .accepts = IntegerCharacters},
-    ControlSpec{
-        .name = "面板", .kind = Kind::GroupBox, .place = {8, 40, 440, 208}, .text = "操作面板"},
+    ControlSpec{.name = "面板",
+                .kind = Kind::GroupBox,
+                .place = {8, 40, 440, 208},
+                .text = texts::PanelCaption},
     ControlSpec{.control = Control::列表,
                 .kind = Kind::HostList,
                 .parent = "面板",
                 .place = {15, 23, 409, 121},
                 .tabOrder = 3,
                 .style = ThinSunkenEdge,
-                .font = SimSun(14)},
+                .font = SimSun(14),
+                .spoken = texts::SpokenHostList},
     ControlSpec{.control = Control::显示在线主机,
                 .kind = Kind::CheckBox,
                 .parent = "面板",
                 .place = {16, 150, 112, 24},
                 .tabOrder = 4,
-                .text = "只显示在线主机",
+                .text = texts::AnsweringOnlyCaption,
                 .style = Checked},
     ControlSpec{.control = Control::在线主机数,
                 .parent = "面板",
                 .place = {144, 149, 232, 24},
                 .text = StatusAtCreation,
-                .style = ThinSunkenEdge},
+                .style = ThinSunkenEdge,
+                .spoken = texts::SpokenStatusLine},
     ControlSpec{.control = Control::进度,
                 .kind = Kind::ProgressBar,
                 .parent = "面板",
                 .place = {8, 181, 424, 17},
-                .style = ThinSunkenEdge},
+                .style = ThinSunkenEdge,
+                .spoken = texts::SpokenProgress},
     ControlSpec{.control = Control::网络地址,
                 .kind = Kind::EditBox,
                 .place = {8, 257, 280, 20},
                 .tabOrder = 5,
                 .text = DefaultHost,
                 .maxLength = 100},
-    ControlSpec{.name = "次数信息", .place = {298, 257, 35, 24}, .text = "次数："},
+    ControlSpec{.name = "次数信息",
+                .place = {298, 257, 35, 24},
+                .text = texts::CountLabel,
+                .spoken = texts::SpokenCountLabel},
     ControlSpec{.control = Control::连通次数,
                 .kind = Kind::EditBox,
                 .place = {334, 257, 24, 20},
@@ -225,23 +271,27 @@ inline constexpr std::array MainControls = {
                 .kind = Kind::PushButton,
                 .place = {368, 257, 75, 21},
                 .tabOrder = 7,
-                .text = "Ping(&P)"},
+                .text = texts::PingButton},
     ControlSpec{.name = "版本",
                 .place = {8, 289, 232, 24},
                 .text = VersionText,
                 .style = ThinSunkenEdge | EtchedText,
-                .font = SimSun(12)},
+                .font = SimSun(12),
+                .spoken = texts::SpokenVersion},
     ControlSpec{.control = Control::搜索,
                 .kind = Kind::PushButton,
                 .place = {244, 291, 75, 21},
                 .tabOrder = 8,
-                .text = "搜索(&S)"},
+                .text = texts::SearchButton},
     ControlSpec{.control = Control::停止搜索,
                 .kind = Kind::PushButton,
                 .place = {327, 291, 75, 21},
                 .tabOrder = 9,
-                .text = "停止(&E)"},
-    ControlSpec{.name = HelpButton, .kind = Kind::PictureButton, .place = {408, 287, 32, 32}},
+                .text = texts::StopButton},
+    ControlSpec{.name = HelpButton,
+                .kind = Kind::PictureButton,
+                .place = {408, 287, 32, 32},
+                .spoken = texts::SpokenHelpButton},
 };
 
 // The classic frame: a 3-pixel border and a 19-pixel title bar.
@@ -268,29 +318,23 @@ struct Column {
 // The host list's columns in their order of creation: the address, with the
 // row's icon, and the echo time.
 inline constexpr std::array HostListColumns = {
-    Column{"IP地址", 200, Align::Left},
-    Column{"延迟(ms)", 80, Align::Centre},
+    Column{texts::AddressColumn, 200, Align::Left},
+    Column{texts::DelayColumn, 80, Align::Centre},
 };
 
 // Lines joined by CR LF, none after the last.
 inline constexpr std::string_view HelpText =
-    "程序名称：" PELNOR_PROGRAM_NAME
-    "\r\n"
-    "版本：v" PELNOR_VERSION
-    "\r\n"
-    "完成时间：" PELNOR_RELEASE_YEAR "年" PELNOR_RELEASE_MONTH_NUMBER "月" PELNOR_RELEASE_DAY_NUMBER
-    "日\r\n"
-    "功能：查看局域网中哪些主机在线。\r\n"
-    "\r\n"
-    "\r\n"
-    "程序使用说明：\r\n"
-    "1、仅支持区域搜索，即，尾IP为1-255。\r\n"
-    "2、延迟设置，默认为100毫秒。\r\n"
-    "3、“只显示在线主机”，用来在列表中显示局域网在线的主机。\r\n"
-    "4、增加Ping操作。";
+    Joined<texts::AboutProgramName, build::ProgramName, build::LineBreak, texts::AboutVersion,
+           build::Version, build::LineBreak, texts::AboutReleased, build::Year, texts::AboutYear,
+           build::Month, texts::AboutMonth, build::Day, texts::AboutDay, build::LineBreak,
+           texts::AboutPurpose, build::LineBreak, build::LineBreak, build::LineBreak,
+           texts::AboutUsage>::text;
 
 inline constexpr std::array AboutControls = {
-    ControlSpec{.name = "标签1", .place = {10, 8, 344, 24}, .text = "获取帮助信息："},
+    ControlSpec{.name = "标签1",
+                .place = {10, 8, 344, 24},
+                .text = texts::HelpLabel,
+                .spoken = texts::SpokenHelpLabel},
     ControlSpec{.name = "编辑框1",
                 .kind = Kind::TextBox,
                 .place = {8, 32, 352, 176},
@@ -303,7 +347,7 @@ inline constexpr std::array AboutControls = {
 // The classic tool-window frame: a 3-pixel border and a 16-pixel title bar.
 inline constexpr WindowSpec AboutWindow{
     .name = "关于",
-    .title = "关于：",
+    .title = texts::AboutTitle,
     .className = "TavrixHelp",
     .frame = Frame::Tool,
     .outerWidth = 380,

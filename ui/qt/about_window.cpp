@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/event_pump.h"
+#include "scan/texts.h"
 #include "ui/layout/layout.h"
+#include "ui/qt/from_layout.h"
 #include "ui/qt/window_builder.h"
 
 namespace pelnor {
@@ -30,7 +32,7 @@ class AboutWindow : public QWidget {
                             edit_ = text;
                         }
                     });
-        edit_->setAccessibleName(QStringLiteral("帮助信息"));
+        edit_->setAccessibleName(FromUtf8(texts::AboutTextName));
         edit_->installEventFilter(this);
         edit_->setFocus();
     }

@@ -13,6 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "scan/texts.h"
+#include "ui/qt/from_layout.h"
+
 namespace pelnor {
 namespace {
 
@@ -33,8 +36,8 @@ AddressField::AddressField(AddressBox& box, int index) : QLineEdit(&box), box_(b
     setFocusPolicy(Qt::ClickFocus);
     setProperty("pelnorAddressField", true);
     setObjectName(box.objectName() + QStringLiteral(".") + QString::number(index + 1));
-    setAccessibleName(box.objectName() + QStringLiteral(" 第") + QString::number(index + 1) +
-                      QStringLiteral("段"));
+    setAccessibleName(box.accessibleName() + FromUtf8(texts::AddressFieldBefore) +
+                      QString::number(index + 1) + FromUtf8(texts::AddressFieldAfter));
 }
 
 void AddressField::Normalise() {
@@ -132,9 +135,10 @@ void AddressField::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
 }
 
-AddressBox::AddressBox(const QString& name, QWidget* parent) : QFrame(parent) {
+AddressBox::AddressBox(const QString& name, const QString& spoken, QWidget* parent)
+    : QFrame(parent) {
     setObjectName(name);
-    setAccessibleName(name);
+    setAccessibleName(spoken);
     setProperty("pelnorAddressBox", true);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);

@@ -44,7 +44,8 @@ class AddressBox : public QFrame {
     Q_OBJECT
 
   public:
-    explicit AddressBox(const QString& name, QWidget* parent = nullptr);
+    // spoken: its accessible name, and its fields' before their numbers.
+    AddressBox(const QString& name, const QString& spoken, QWidget* parent = nullptr);
 
     // The empty text when every field is blank, else the four values joined
     // by "." with blank fields as 0.

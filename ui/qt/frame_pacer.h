@@ -7,11 +7,13 @@
 #include <QObject>
 #include <QTimer>
 
+#include "ui/app/frame_pacing.h"
+
 class QWidget;
 
 namespace pelnor {
 
-class FramePacer final : public QObject {
+class FramePacer final : public QObject, public app::FramePacing {
   public:
     // Watches the window's update requests.
     explicit FramePacer(QWidget* window);
@@ -19,9 +21,9 @@ class FramePacer final : public QObject {
     // While an operation runs, an update request less than a frame
     // (layout::PaintFrameMs) after the last paint waits until the frame is
     // over; End paints what waits.
-    void Begin();
-    void End();
-    bool Running() const { return running_; }
+    void Begin() override;
+    void End() override;
+    bool Running() const override { return running_; }
 
     // Paints what changed, unless an operation runs and the last paint is less
     // than a frame old. For the moment before a probe blocks the thread.

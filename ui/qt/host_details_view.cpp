@@ -1,8 +1,15 @@
 #include "ui/qt/host_details_view.h"
 
-#include <utility>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSettings>
+#include <QTemporaryDir>
 
-#include "ui/details/detail_texts.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/from_layout.h"
 #include "ui/qt/host_list.h"
@@ -10,73 +17,77 @@
 
 namespace pelnor {
 
-HostDetailsView::HostDetailsView(EchoPort& echo, details::NeighbourPort& neighbours,
-                                 NameLookupRunner::Lookup lookup, HostList& list,
-                                 QtWindowControls& controls)
-    : details_(neighbours),
-      echo_(echo, details_),
-      list_(list),
-      controls_(controls),
-      lookups_(details_, std::move(lookup)) {
-    list_.ShowDetailsFrom(details_);
+HostDetailsView::HostDetailsView(app::Session& session, HostList& list, QtWindowControls& controls,
+                                 QWidget* window)
+    : session_(session), list_(list), controls_(controls), window_(window) {
+    list_.ShowDetailsFrom(&session_);
 }
 
-void HostDetailsView::BeginSweep() {
-    // The new sweep's rows replace those whose names are looked up.
-    CancelLookup();
-    details_.BeginSweep();
+void HostDetailsView::ShowRowDetails(const std::vector<std::size_t>& rows) {
+    list_.RefreshDetails(rows);
 }
 
-void HostDetailsView::EndSweep() {
-    if (!details_.EndSweep() || controls_.Closed()) {
-        return;
-    }
+void HostDetailsView::ShowAllRowDetails() {
     list_.RefreshDetails();
-    const bool answeringOnly = controls_.IsChecked(Control::显示在线主机) != 0;
-    controls_.WriteStatusNote(answeringOnly
-                                  ? FromUtf8(details::SilentHostsNote(details_.OnButSilentCount()))
-                                  : QString());
 }
 
-void HostDetailsView::LookUpNames() {
-    if (lookups_.Running()) {
-        return;
+void HostDetailsView::ShowDetailColumns(bool shown) {
+    list_.ShowDetailColumns(shown);
+}
+
+std::optional<std::size_t> HostDetailsView::SelectedRow() const {
+    const std::optional<int> row = list_.SelectedRow();
+    return row ? std::optional<std::size_t>(static_cast<std::size_t>(*row)) : std::nullopt;
+}
+
+// Qt's own dialog would keep its history in the user's QtProject.conf; the
+// program keeps no settings, so whatever the dialog stores goes to a folder
+// that is gone afterwards.
+std::optional<app::FileChoice> HostDetailsView::AskForFile(const std::string& name) {
+    const QTemporaryDir scratch;
+    // Without a scratch folder, a path that can be no folder stores nothing.
+    const QString settings = scratch.isValid() ? scratch.path() : QStringLiteral("/dev/null");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
+    QFileDialog dialog(window_, FromUtf8(layout::SaveDialogTitle), QDir::homePath(),
+                       FromUtf8(layout::CsvFilterName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(FromUtf8(layout::CsvExtension).mid(1));
+    dialog.selectFile(FromUtf8(name));
+    const QPointer<QWidget> alive(window_);
+    if (dialog.exec() != QDialog::Accepted || alive == nullptr ||
+        dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
     }
-    // The wake runs on a worker: it only queues the collection on this
-    // object's thread, and is never called once the lookup is cancelled.
-    lookups_.Start(list_.RowAddresses(), [this] {
-        QMetaObject::invokeMethod(this, &HostDetailsView::CollectNames, Qt::QueuedConnection);
-    });
-    namesFound_ = 0;
-    // Its start and its end on the status line, which assistive tools are
-    // told of, as they are of a save.
-    controls_.WriteStatusLine(FromUtf8(layout::LookingUpNames));
+    const QString path = dialog.selectedFiles().constFirst();
+    return app::FileChoice{QFile::encodeName(path).toStdString(),
+                           QFileInfo(path).fileName().toUtf8().toStdString()};
+}
+
+void HostDetailsView::PutOnClipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(FromUtf8(text));
+}
+
+void HostDetailsView::ShowStatus(const std::string& text) {
+    controls_.WriteStatusLine(FromUtf8(text));
+}
+
+void HostDetailsView::ShowNote(const std::string& note) {
+    controls_.WriteStatusNote(FromUtf8(note));
+}
+
+void HostDetailsView::WakeForNames() {
+    // On a worker: only queues the collection on this object's thread.
+    QMetaObject::invokeMethod(this, &HostDetailsView::CollectNames, Qt::QueuedConnection);
+}
+
+void HostDetailsView::LookupChanged() {
     emit lookingUpChanged();
 }
 
-void HostDetailsView::CancelLookup() {
-    if (lookups_.Running()) {
-        lookups_.Cancel();
-        emit lookingUpChanged();
-    }
-}
-
 void HostDetailsView::CollectNames() {
-    if (!lookups_.Running()) {
-        return;
-    }
-    const std::vector<std::uint32_t> collected = lookups_.Collect();
-    for (const std::uint32_t address : collected) {
-        const details::HostDetails* host = details_.Find(address);
-        if (host != nullptr && !host->name.empty()) {
-            ++namesFound_;
-        }
-    }
-    list_.RefreshDetails(collected);
-    if (!lookups_.Running()) {
-        controls_.WriteStatusLine(FromUtf8(details::NamesFoundStatus(namesFound_)));
-        emit lookingUpChanged();
-    }
+    session_.CollectNames();
 }
 
 }  // namespace pelnor

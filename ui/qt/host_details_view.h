@@ -1,46 +1,46 @@
-// The hosts' details beside a sweep on the window: the echo port that records
-// them, the rows and the status line that show them, and the names that a
-// lookup brings in the background.
+// The session's view on the Qt window: the rows' details in the host list,
+// the save dialog, the clipboard and the status line; the names that a
+// lookup brings are collected on this object's thread.
 #pragma once
 
 #include <QObject>
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
 
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
-#include "probe/name_lookup_runner.h"
-#include "scan/scan_ports.h"
-#include "ui/details/host_details.h"
-#include "ui/details/name_lookups.h"
+#include "ui/app/session.h"
 #endif
+
+class QWidget;
 
 namespace pelnor {
 
 class HostList;
 class QtWindowControls;
 
-class HostDetailsView : public QObject {
+class HostDetailsView : public QObject, public app::SessionView {
     Q_OBJECT
 
   public:
-    // echo: the probe itself; lookup: LookUpName unless a test gives another.
-    HostDetailsView(EchoPort& echo, details::NeighbourPort& neighbours,
-                    NameLookupRunner::Lookup lookup, HostList& list, QtWindowControls& controls);
+    // The session outlives the view's use; the window parents the dialog.
+    HostDetailsView(app::Session& session, HostList& list, QtWindowControls& controls,
+                    QWidget* window);
 
-    // The echo port for the sweep.
-    EchoPort& Echo() { return echo_; }
-    const details::SweepDetails& Details() const { return details_; }
+    bool LookingUp() const { return session_.LookingUp(); }
 
-    // Around a sweep: a running lookup ends before it, and its end shows the
-    // answers that came late and the hosts that got no row.
-    void BeginSweep();
-    void EndSweep();
-
-    // For every listed row, unless a lookup runs.
-    void LookUpNames();
-    bool LookingUp() const { return lookups_.Running(); }
-    // No lookup starts after it; the window may go.
-    void CancelLookup();
+    void ShowRowDetails(const std::vector<std::size_t>& rows) override;
+    void ShowAllRowDetails() override;
+    void ShowDetailColumns(bool shown) override;
+    std::optional<std::size_t> SelectedRow() const override;
+    std::optional<app::FileChoice> AskForFile(const std::string& name) override;
+    void PutOnClipboard(const std::string& text) override;
+    void ShowStatus(const std::string& text) override;
+    void ShowNote(const std::string& note) override;
+    void WakeForNames() override;
+    void LookupChanged() override;
 
   signals:
     // A lookup has started or ended.
@@ -49,14 +49,10 @@ class HostDetailsView : public QObject {
   private:
     void CollectNames();
 
-    details::SweepDetails details_;
-    details::DetailedEchoPort echo_;
+    app::Session& session_;
     HostList& list_;
     QtWindowControls& controls_;
-    // Of the lookup that runs or ran last.
-    std::size_t namesFound_ = 0;
-    // Ends first: its wake reaches this object.
-    details::NameLookups lookups_;
+    QWidget* window_;
 };
 
 }  // namespace pelnor

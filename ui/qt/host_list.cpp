@@ -7,8 +7,8 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/app/session.h"
 #include "ui/details/detail_texts.h"
-#include "ui/details/host_details.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/artwork.h"
@@ -27,14 +27,6 @@ constexpr int DetailColumns = static_cast<int>(layout::DetailHeaders.size());
 // text: a MAC or a maker is short and cut at the described width. Names keep
 // it, and show whole in the tip.
 constexpr int FittedDetailColumns = 2;
-
-std::optional<std::uint32_t> AddressOfCell(const QTableWidgetItem* cell) {
-    if (cell == nullptr) {
-        return std::nullopt;
-    }
-    const QByteArray text = cell->text().toLatin1();
-    return details::AddressOfText(std::string_view(text.constData(), text.size()));
-}
 
 }  // namespace
 
@@ -113,7 +105,6 @@ std::int32_t HostList::AppendHostRow(const Text& title, std::int32_t icon) {
     auto* second = new QTableWidgetItem();
     second->setTextAlignment(Qt::AlignCenter);
     setItem(row, 1, second);
-    ShowDetailsOf(row);
     if (offScreen) {
         executeDelayedItemsLayout();
         viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
@@ -139,8 +130,8 @@ std::int32_t HostList::RowIcon(std::int32_t row) const {
     return cell == nullptr ? -1 : cell->data(IconRole).toInt();
 }
 
-void HostList::ShowDetailsFrom(const details::SweepDetails& details) {
-    details_ = &details;
+void HostList::ShowDetailsFrom(const app::Session* session) {
+    session_ = session;
     RefreshDetails();
 }
 
@@ -186,32 +177,20 @@ void HostList::RefreshDetails() {
     }
 }
 
-void HostList::RefreshDetails(const std::vector<std::uint32_t>& addresses) {
-    for (int row = 0; row < rowCount(); ++row) {
-        const std::optional<std::uint32_t> address = AddressOfCell(item(row, 0));
-        if (address && std::find(addresses.begin(), addresses.end(), *address) != addresses.end()) {
-            ShowDetailsOf(row);
+void HostList::RefreshDetails(const std::vector<std::size_t>& rows) {
+    for (const std::size_t row : rows) {
+        if (row < static_cast<std::size_t>(rowCount())) {
+            ShowDetailsOf(static_cast<int>(row));
         }
     }
-}
-
-std::vector<std::uint32_t> HostList::RowAddresses() const {
-    std::vector<std::uint32_t> addresses;
-    for (int row = 0; row < rowCount(); ++row) {
-        if (const std::optional<std::uint32_t> address = AddressOfCell(item(row, 0))) {
-            addresses.push_back(*address);
-        }
-    }
-    return addresses;
 }
 
 void HostList::ShowDetailsOf(int row) {
     const QTableWidgetItem* first = item(row, 0);
-    if (details_ == nullptr || first == nullptr) {
+    if (session_ == nullptr || first == nullptr) {
         return;
     }
-    const std::optional<std::uint32_t> address = AddressOfCell(first);
-    const details::HostDetails* host = address ? details_->Find(*address) : nullptr;
+    const details::HostDetails* host = session_->DetailsOfRow(static_cast<std::size_t>(row));
     if (DetailColumnsShown()) {
         const auto cells = details::DetailCells(host);
         for (int i = 0; i < DetailColumns; ++i) {
@@ -238,30 +217,6 @@ void HostList::ShowDetailsOf(int row) {
             cell->setData(Qt::AccessibleDescriptionRole, tip);
         }
     }
-}
-
-table::HostTable HostList::Table() const {
-    const auto utf8 = [](const QString& text) { return text.toUtf8().toStdString(); };
-    table::HostTable table;
-    // Logical columns are those of creation, whatever the header shows.
-    for (int column = 0; column < OwnColumns; ++column) {
-        const QTableWidgetItem* header = horizontalHeaderItem(column);
-        table.headers.push_back(header != nullptr ? utf8(header->text()) : std::string());
-    }
-    table.rows.reserve(static_cast<std::size_t>(rowCount()));
-    for (int row = 0; row < rowCount(); ++row) {
-        table::Row cells;
-        for (int column = 0; column < OwnColumns; ++column) {
-            const QTableWidgetItem* cell = item(row, column);
-            cells.push_back(cell != nullptr ? utf8(cell->text()) : std::string());
-        }
-        table.rows.push_back(std::move(cells));
-        table.answered.push_back(RowIcon(row) == layout::AnsweredIcon);
-    }
-    if (details_ != nullptr) {
-        details::AddDetailColumns(table, *details_);
-    }
-    return table;
 }
 
 std::optional<int> HostList::SelectedRow() const {

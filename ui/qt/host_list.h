@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "core/values.h"
-#include "ui/export/host_table.h"
 
-namespace pelnor::details {
-class SweepDetails;
+namespace pelnor::app {
+class Session;
 }
 
 namespace pelnor {
@@ -35,21 +34,16 @@ class HostList : public QTableWidget {
     // The icon index a row was given (after the -1 floor).
     std::int32_t RowIcon(std::int32_t row) const;
 
-    // The details that rows show, from now on and for the rows listed.
-    void ShowDetailsFrom(const details::SweepDetails& details);
+    // The session whose rows' details the rows show, from now on and for
+    // the rows listed; null: none.
+    void ShowDetailsFrom(const app::Session* session);
     // The details columns right of the list's own, or none.
     void ShowDetailColumns(bool shown);
     bool DetailColumnsShown() const;
-    // Shows the details again, of every row or of those rows whose hosts'
-    // addresses (network byte order) are given.
+    // Shows the details again, of every row or of these rows.
     void RefreshDetails();
-    void RefreshDetails(const std::vector<std::uint32_t>& addresses);
-    // The addresses of the listed rows, in their order.
-    std::vector<std::uint32_t> RowAddresses() const;
+    void RefreshDetails(const std::vector<std::size_t>& rows);
 
-    // The headers and rows of the list's own columns, in their order of
-    // creation, with the details columns after them.
-    table::HostTable Table() const;
     std::optional<int> SelectedRow() const;
 
   signals:
@@ -70,7 +64,7 @@ class HostList : public QTableWidget {
     int NeededWidth(const QTableWidgetItem& cell) const;
     void ShowDetailsOf(int row);
 
-    const details::SweepDetails* details_ = nullptr;
+    const app::Session* session_ = nullptr;
 };
 
 }  // namespace pelnor

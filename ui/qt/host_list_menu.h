@@ -1,6 +1,6 @@
-// The host list's context menu and Ctrl+C: the rows to the clipboard or to a
-// CSV file, the details columns and the hosts' names on request. It opens
-// without a loop of its own, so a running sweep goes on while it shows.
+// The host list's context menu and Ctrl+C on Qt: the items as the session
+// enables and runs them. It opens without a loop of its own, so a running
+// sweep goes on while it shows, and its items follow the list meanwhile.
 #pragma once
 
 #include <QMenu>
@@ -31,13 +31,7 @@ class HostListMenu : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // A sweep or a ping series runs: the Search button is off.
-    bool Busy() const;
-    // Rows are listed, nothing runs and no lookup does.
-    bool CanLookUpNames() const;
     void Refresh();
-    void CopyText(const std::string& utf8);
-    void SaveAs();
 
     MainWindow& window_;
     HostList& list_;

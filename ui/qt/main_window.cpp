@@ -34,13 +34,14 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      addresses_(addresses),
-      events_(events),
       controls_(this, widgets_, frames_),
-      frames_(this) {
+      frames_(this),
+      session_(std::make_unique<app::Session>(controls_, echo, addresses, events, neighbours,
+                                              std::move(lookup), "\n")) {
     BuildControls();
-    details_ = std::make_unique<HostDetailsView>(echo, neighbours, std::move(lookup),
-                                                 *WidgetOf<HostList>(Control::列表), controls_);
+    details_ = std::make_unique<HostDetailsView>(*session_, *WidgetOf<HostList>(Control::列表),
+                                                 controls_, this);
+    session_->Attach(*details_, frames_);
     listMenu_ = std::make_unique<HostListMenu>(*this, *WidgetOf<HostList>(Control::列表));
     qApp->installEventFilter(this);
     InitMainWindow();
@@ -49,14 +50,12 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
 
 MainWindow::~MainWindow() {
     listMenu_.reset();
+    WidgetOf<HostList>(Control::列表)->ShowDetailsFrom(nullptr);
+    session_.reset();
     details_.reset();
     if (qApp != nullptr) {
         qApp->removeEventFilter(this);
     }
-}
-
-ScanPorts MainWindow::Ports() {
-    return ScanPorts{controls_, details_->Echo(), addresses_, events_};
 }
 
 void MainWindow::Centre() {
@@ -84,36 +83,13 @@ void MainWindow::BuildControls() {
                 });
 
     connect(WidgetOf<QPushButton>(Control::搜索), &QPushButton::clicked, this,
-            [this] { Search(); });
+            [this] { session_->Search(); });
     connect(WidgetOf<QPushButton>(Control::停止搜索), &QPushButton::clicked, this,
             [] { StopSweep(); });
     connect(WidgetOf<QPushButton>(Control::Ping), &QPushButton::clicked, this,
-            [this] { RunLong(RunPingSeries); });
+            [this] { session_->PingSeries(); });
     connect(Named<QAbstractButton>(layout::HelpButton), &QAbstractButton::clicked, this,
             [] { OpenAboutWindow(); });
-}
-
-void MainWindow::RunLong(void (*operation)(const ScanPorts&)) {
-    // Nested inside the pump of another operation it paints by that one's
-    // frames and leaves the end to it.
-    const bool outermost = !frames_.Running();
-    if (outermost) {
-        frames_.Begin();
-    }
-    const QPointer<MainWindow> alive(this);
-    operation(Ports());
-    if (outermost && alive != nullptr) {
-        frames_.End();
-    }
-}
-
-void MainWindow::Search() {
-    details_->BeginSweep();
-    const QPointer<MainWindow> alive(this);
-    RunLong(RunSweep);
-    if (alive != nullptr) {
-        details_->EndSweep();
-    }
 }
 
 void MainWindow::InitMainWindow() {
@@ -121,13 +97,13 @@ void MainWindow::InitMainWindow() {
     help->setPicture(HelpButtonPicture(help->size()));
     EnableControlSkin(layout::MainWindowSkinScheme);
     WidgetOf(Control::停止搜索)->setEnabled(false);
-    SetDefaultRange(Ports());
+    session_->SetDefaultRange();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A running sweep ends after its current probe; a ping series ends once
     // the quit request is seen; no name lookup starts once the window goes.
-    details_->CancelLookup();
+    session_->Close();
     StopSweep();
     controls_.WindowClosed();
     event->accept();

@@ -16,6 +16,7 @@
 #include "probe/name_lookup_runner.h"
 #include "scan/controls.h"
 #include "scan/scan_ports.h"
+#include "ui/app/session.h"
 #include "ui/details/host_details.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/qt_window_controls.h"
@@ -38,11 +39,13 @@ class MainWindow : public QWidget {
                NameLookupRunner::Lookup lookup = {});
     ~MainWindow() override;
 
-    QtWindowControls& Controls() { return controls_; }
+    // The controls as the scan logic writes them: through the session's rows.
+    WindowControls& Controls() { return session_->Controls(); }
     FramePacer& Frames() { return frames_; }
     HostDetailsView& Details() { return *details_; }
+    app::Session& Session() { return *session_; }
     const ControlWidgets& Widgets() const { return widgets_; }
-    ScanPorts Ports();
+    ScanPorts Ports() { return session_->Ports(); }
     // Moves the window so that its frame is centred on its screen.
     void Centre();
     // True once the user has closed the window.
@@ -74,19 +77,16 @@ class MainWindow : public QWidget {
     void BuildControls();
     QWidget* MakeControl(const layout::ControlSpec& spec, QWidget* parent);
     void InitMainWindow();
-    // A sweep or a ping series, painted by the frame.
-    void RunLong(void (*operation)(const ScanPorts&));
-    void Search();
     bool PressAccessKey(int key);
 
-    AddressPort& addresses_;
-    EventPort& events_;
     QtWindowControls controls_;
     FramePacer frames_;
+    std::unique_ptr<app::Session> session_;
 
     // Filled once while the controls are built, in the order of AllControls.
     ControlWidgets widgets_{};
-    // Both end before the controls that they watch, the menu first.
+    // Both end before the controls that they watch, the menu first; the
+    // view after the session, whose lookup wakes it.
     std::unique_ptr<HostDetailsView> details_;
     std::unique_ptr<HostListMenu> listMenu_;
 };

@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <cstdlib>
 
+#include "scan/catalogue_zh_cn.h"
 #include "scan/scan.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_event_loop.h"
@@ -12,6 +13,8 @@ namespace pelnor {
 
 std::int32_t RunMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
                            const std::function<void(MainWindow&)>& shown) {
+    // The language first: the scan logic speaks from it from the start.
+    catalogue::Choose(catalogue::Chinese);
     CreateScanGlobals();
     // Registered once, however often this runs; it releases the globals when
     // the process ends in order.

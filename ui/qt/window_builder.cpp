@@ -20,6 +20,9 @@
 namespace pelnor {
 namespace {
 
+// Where a control keeps what assistive tools read for it, from the layout.
+constexpr char SpokenProperty[] = "pelnorSpoken";
+
 QLabel* MakeLabel(const layout::ControlSpec& spec) {
     auto* label = layout::Has(spec, layout::EtchedText) ? new EtchedLabel(FromUtf8(spec.text))
                                                         : new QLabel(FromUtf8(spec.text));
@@ -99,7 +102,7 @@ QWidget* MakeWidget(const layout::ControlSpec& spec) {
         case layout::Kind::Label:
             return MakeLabel(spec);
         case layout::Kind::AddressBox:
-            return new AddressBox(FromUtf8(layout::NameOf(spec)));
+            return new AddressBox(FromUtf8(layout::NameOf(spec)), FromUtf8(spec.spoken));
         case layout::Kind::EditBox:
             return MakeEdit(spec);
         case layout::Kind::GroupBox:
@@ -129,7 +132,7 @@ QWidget* MakeWidget(const layout::ControlSpec& spec) {
 }  // namespace
 
 void DescribeLabelByItsName(QLabel& label) {
-    label.setAccessibleDescription(label.objectName());
+    label.setAccessibleDescription(label.property(SpokenProperty).toString());
 }
 
 void NameLabelForAssistiveTools(QLabel& label) {
@@ -153,6 +156,7 @@ void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
         QWidget* widget = MakeWidget(row);
         widget->setParent(parent);
         widget->setObjectName(FromUtf8(layout::NameOf(row)));
+        widget->setProperty(SpokenProperty, FromUtf8(row.spoken));
         if (!row.font.face.empty()) {
             widget->setFont(SimSunFont(row.font.pixelHeight));
         }
@@ -161,7 +165,7 @@ void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
                            row.kind == layout::Kind::ProgressBar ||
                            row.kind == layout::Kind::PictureButton;
         if (named) {
-            widget->setAccessibleName(widget->objectName());
+            widget->setAccessibleName(FromUtf8(row.spoken));
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             NameLabelForAssistiveTools(*label);
         }

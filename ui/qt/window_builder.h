@@ -18,8 +18,8 @@ namespace pelnor {
 // order (the focus chain), as its children: each named, placed, with its font
 // and its name for assistive tools; built is told of each.
 // No accessible name of its own: Qt then reads the current caption and tells
-// assistive tools of each new one. The control's name goes into the
-// description.
+// assistive tools of each new one. What the layout has read for the label
+// (its spoken text) goes into the description.
 void NameLabelForAssistiveTools(QLabel& label);
 // The description alone, as NameLabelForAssistiveTools gives it.
 void DescribeLabelByItsName(QLabel& label);

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <vector>
 
+#include "ui/app/frame_pacing.h"
+
 namespace pelnor::win32 {
 
-class FramePacer {
+class FramePacer final : public app::FramePacing {
   public:
     // The timer of the held paint, on the window.
     static constexpr UINT_PTR TimerId = 0x7046;
@@ -19,9 +21,9 @@ class FramePacer {
 
     // While an operation runs, a control about to change keeps its redraw
     // until the frame is over; End paints every control that changed.
-    void Begin();
-    void End();
-    bool Running() const { return running_; }
+    void Begin() override;
+    void End() override;
+    bool Running() const override { return running_; }
 
     // Before a change of the list, the status line or the bar: holds its
     // redraw while an operation runs. Only these: holding clears WS_VISIBLE,

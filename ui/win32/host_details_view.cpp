@@ -1,9 +1,11 @@
 #include "ui/win32/host_details_view.h"
 
+#include <commdlg.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "core/text_codec_windows.h"
 #include "ui/details/detail_texts.h"
@@ -17,65 +19,52 @@ namespace {
 
 constexpr int FirstDetailColumn = static_cast<int>(layout::HostListColumns.size());
 
-std::string Title(HWND list, int row) {
-    return WideToUtf8(HostCellText(list, row, 0));
-}
-
 }  // namespace
 
-HostDetailsView::HostDetailsView(const BuiltWindow& window, EchoPort& echo,
-                                 details::NeighbourPort& neighbours,
-                                 NameLookupRunner::Lookup lookup)
-    : window_(window),
-      details_(neighbours),
-      echo_(echo, details_),
-      names_(details_, std::move(lookup)),
-      note_(window.window, window.Control(NameOf(Control::在线主机数))) {}
+HostDetailsView::HostDetailsView(const BuiltWindow& window)
+    : window_(window), note_(window.window, window.Control(NameOf(Control::在线主机数))) {}
 
 HWND HostDetailsView::List() const {
     return window_.Control(NameOf(Control::列表));
-}
-
-void HostDetailsView::BeginSweep() {
-    Cancel();
-    details_.BeginSweep();
-}
-
-void HostDetailsView::EndSweep() {
-    if (!details_.EndSweep()) {
-        return;
-    }
-    // The last read found answers to address resolution slower than the delay.
-    ShowAllCells();
-    const HWND answeringOnly = window_.Control(NameOf(Control::显示在线主机));
-    const std::string silent = details::SilentHostsNote(details_.OnButSilentCount());
-    if (SendMessageW(answeringOnly, BM_GETCHECK, 0, 0) == BST_CHECKED && !silent.empty()) {
-        note_.SetNote(Utf8ToWide(silent));
-    }
-}
-
-void HostDetailsView::RowAppended(std::int32_t row) {
-    if (ColumnsShown()) {
-        ShowCells(row);
-    }
 }
 
 void HostDetailsView::StatusChanged() {
     note_.CaptionChanged();
 }
 
-void HostDetailsView::WriteStatus(const std::wstring& caption) {
-    AnnounceStatus(window_.Control(NameOf(Control::在线主机数)), caption);
-    StatusChanged();
-}
-
 bool HostDetailsView::ColumnsShown() const {
     return HostColumnCount(List()) > FirstDetailColumn;
 }
 
-void HostDetailsView::ToggleColumns() {
+void HostDetailsView::ShowRowDetails(const std::vector<std::size_t>& rows) {
+    // The tips are asked for when they show.
+    if (!ColumnsShown()) {
+        return;
+    }
+    for (const std::size_t row : rows) {
+        ShowCells(static_cast<std::int32_t>(row));
+    }
+}
+
+void HostDetailsView::ShowAllRowDetails() {
+    if (!ColumnsShown()) {
+        return;
+    }
+    widest_.fill(0);
+    for (int row = 0, rows = HostRowCount(List()); row < rows; ++row) {
+        ShowCells(row);
+    }
+    for (std::size_t i = 0; i < widest_.size(); ++i) {
+        FitColumn(FirstDetailColumn + static_cast<int>(i));
+    }
+}
+
+void HostDetailsView::ShowDetailColumns(bool shown) {
     const HWND list = List();
-    if (ColumnsShown()) {
+    if (shown == ColumnsShown()) {
+        return;
+    }
+    if (!shown) {
         for (int column = HostColumnCount(list) - 1; column >= FirstDetailColumn; --column) {
             SendMessageW(list, LVM_DELETECOLUMN, static_cast<WPARAM>(column), 0);
         }
@@ -94,57 +83,87 @@ void HostDetailsView::ToggleColumns() {
                      reinterpret_cast<LPARAM>(&item));
         ++column;
     }
-    ShowAllCells();
+    ShowAllRowDetails();
 }
 
-void HostDetailsView::LookUpNames() {
-    const HWND list = List();
-    std::vector<std::uint32_t> addresses;
-    for (int row = 0, rows = HostRowCount(list); row < rows; ++row) {
-        if (const auto address = details::AddressOfText(Title(list, row))) {
-            addresses.push_back(*address);
-        }
-    }
-    const HWND window = window_.window;
-    names_.Start(std::move(addresses), [window] { PostMessageW(window, NamesCameMessage, 0, 0); });
-    if (names_.Running()) {
-        namesFound_ = 0;
-        WriteStatus(Utf8ToWide(layout::LookingUpNames));
-    }
+std::optional<std::size_t> HostDetailsView::SelectedRow() const {
+    const auto row = static_cast<int>(
+        SendMessageW(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    return row >= 0 ? std::optional<std::size_t>(static_cast<std::size_t>(row)) : std::nullopt;
 }
 
-void HostDetailsView::NamesCame() {
-    const bool running = names_.Running();
-    const std::vector<std::uint32_t> found = names_.Collect();
-    for (const std::uint32_t address : found) {
-        const details::HostDetails* host = details_.Find(address);
-        namesFound_ += host != nullptr && !host->name.empty() ? 1 : 0;
+std::optional<app::FileChoice> HostDetailsView::AskForFile(const std::string& name) {
+    std::wstring file = Utf8ToWide(name);
+    file.resize(MAX_PATH * 8, L'\0');
+    std::wstring filter = Utf8ToWide(layout::CsvFilterName);
+    filter.push_back(L'\0');
+    filter += Utf8ToWide(layout::CsvPattern);
+    filter.push_back(L'\0');
+    const std::wstring title = Utf8ToWide(layout::SaveDialogTitle);
+    const std::wstring extension = Utf8ToWide(layout::CsvExtension.substr(1));
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window_.window;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = extension.c_str();
+    dialog.Flags =
+        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (GetSaveFileNameW(&dialog) == 0) {
+        return std::nullopt;
     }
-    // The end once, by the wake that delivered the last name.
-    if (running && !names_.Running()) {
-        WriteStatus(Utf8ToWide(details::NamesFoundStatus(namesFound_)));
-    }
-    if (found.empty() || !ColumnsShown()) {
+    file.resize(file.find(L'\0'));
+    const std::size_t slash = file.find_last_of(L"\\/");
+    std::string shown = WideToUtf8(file.c_str() + (slash == std::wstring::npos ? 0 : slash + 1));
+    return app::FileChoice{std::move(file), std::move(shown)};
+}
+
+void HostDetailsView::PutOnClipboard(const std::string& text) {
+    const std::wstring wide = Utf8ToWide(text);
+    const std::size_t bytes = (wide.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (memory == nullptr) {
         return;
     }
-    const HWND list = List();
-    for (int row = 0, rows = HostRowCount(list); row < rows; ++row) {
-        const auto address = details::AddressOfText(Title(list, row));
-        if (address && std::find(found.begin(), found.end(), *address) != found.end()) {
-            ShowCells(row);
-        }
+    std::memcpy(GlobalLock(memory), wide.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (OpenClipboard(window_.window) == 0) {
+        GlobalFree(memory);
+        return;
+    }
+    EmptyClipboard();
+    // The clipboard owns the memory once it takes it.
+    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) {
+        GlobalFree(memory);
+    }
+    CloseClipboard();
+}
+
+void HostDetailsView::ShowStatus(const std::string& text) {
+    // The text need not fit the program's code page (a file's name): it goes
+    // to the label in the wide-character API, not through WindowControls.
+    AnnounceStatus(window_.Control(NameOf(Control::在线主机数)), Utf8ToWide(text));
+    StatusChanged();
+}
+
+void HostDetailsView::ShowNote(const std::string& note) {
+    if (!note.empty()) {
+        note_.SetNote(Utf8ToWide(note));
     }
 }
 
-void HostDetailsView::Cancel() {
-    names_.Cancel();
+void HostDetailsView::WakeForNames() {
+    PostMessageW(window_.window, NamesCameMessage, 0, 0);
 }
 
 void HostDetailsView::AnswerInfoTip(NMLVGETINFOTIPW& tip) const {
-    if (tip.pszText == nullptr || tip.cchTextMax <= 0) {
+    if (tip.pszText == nullptr || tip.cchTextMax <= 0 || session_ == nullptr || tip.iItem < 0) {
         return;
     }
-    const std::string details = details::InfoTip(details_.FindText(Title(List(), tip.iItem)));
+    const std::string details =
+        details::InfoTip(session_->DetailsOfRow(static_cast<std::size_t>(tip.iItem)));
     if (details.empty()) {
         return;
     }
@@ -162,7 +181,8 @@ void HostDetailsView::AnswerInfoTip(NMLVGETINFOTIPW& tip) const {
 
 void HostDetailsView::ShowCells(std::int32_t row) {
     const HWND list = List();
-    const auto cells = details::DetailCells(details_.FindText(Title(list, row)));
+    const auto cells = details::DetailCells(
+        session_ == nullptr ? nullptr : session_->DetailsOfRow(static_cast<std::size_t>(row)));
     int column = FirstDetailColumn;
     for (const std::string& cell : cells) {
         const std::wstring text = Utf8ToWide(cell);
@@ -178,19 +198,6 @@ void HostDetailsView::ShowCells(std::int32_t row) {
             }
         }
         ++column;
-    }
-}
-
-void HostDetailsView::ShowAllCells() {
-    if (!ColumnsShown()) {
-        return;
-    }
-    widest_.fill(0);
-    for (int row = 0, rows = HostRowCount(List()); row < rows; ++row) {
-        ShowCells(row);
-    }
-    for (std::size_t i = 0; i < widest_.size(); ++i) {
-        FitColumn(FirstDetailColumn + static_cast<int>(i));
     }
 }
 

@@ -1,7 +1,6 @@
-// Who is at each address, in the Win32 window: the host list's details
-// columns and info tips, the names looked up on request, and the status
-// line's note on hosts that answered ARP but not ping. The main window owns
-// it; the sweep sees only the echo port that it wraps.
+// The session's view on the Win32 window: the host list's details columns
+// and info tips, the save dialog, the clipboard, the status line and its
+// note on hosts that answered ARP but not ping. The main window owns it.
 #pragma once
 
 #include <windows.h>
@@ -11,11 +10,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "probe/name_lookup_runner.h"
-#include "scan/scan_ports.h"
-#include "ui/details/host_details.h"
-#include "ui/details/name_lookups.h"
+#include "ui/app/session.h"
 #include "ui/win32/status_note.h"
 #include "ui/win32/window_parts.h"
 
@@ -24,54 +23,40 @@ namespace pelnor::win32 {
 // Posted to the main window when names have come.
 inline constexpr UINT NamesCameMessage = WM_APP + 1;
 
-class HostDetailsView {
+class HostDetailsView final : public app::SessionView {
   public:
-    // The window's controls exist; echo and neighbours outlive it.
-    HostDetailsView(const BuiltWindow& window, EchoPort& echo, details::NeighbourPort& neighbours,
-                    NameLookupRunner::Lookup lookup);
+    // The window's controls exist.
+    explicit HostDetailsView(const BuiltWindow& window);
 
-    // The echo port for the scan logic: each probe, then its neighbour entry.
-    EchoPort& Echo() { return echo_; }
-    const details::SweepDetails& Details() const { return details_; }
+    // Before the first row; the session outlives the view's use.
+    void ShowFrom(const app::Session& session) { session_ = &session; }
 
-    // Around the Search button's sweep; a new sweep cancels a name lookup.
-    void BeginSweep();
-    void EndSweep();
-
-    // The sweep appended this row.
-    void RowAppended(std::int32_t row);
     // The status line's caption changed: a note on the old one goes.
     void StatusChanged();
-    // A caption of the status line outside a sweep or a ping series (the
-    // lookup's, a save's), which accessibility tools are told of.
-    void WriteStatus(const std::wstring& caption);
-
     bool ColumnsShown() const;
-    void ToggleColumns();
-
-    bool LookingUp() const { return names_.Running(); }
-    // For every listed row, in the background.
-    void LookUpNames();
-    // On NamesCameMessage.
-    void NamesCame();
-    // Before the window goes: no lookup starts after it.
-    void Cancel();
 
     // LVN_GETINFOTIPW from the list.
     void AnswerInfoTip(NMLVGETINFOTIPW& tip) const;
 
+    void ShowRowDetails(const std::vector<std::size_t>& rows) override;
+    void ShowAllRowDetails() override;
+    void ShowDetailColumns(bool shown) override;
+    std::optional<std::size_t> SelectedRow() const override;
+    std::optional<app::FileChoice> AskForFile(const std::string& name) override;
+    void PutOnClipboard(const std::string& text) override;
+    void ShowStatus(const std::string& text) override;
+    void ShowNote(const std::string& note) override;
+    void WakeForNames() override;
+    void LookupChanged() override {}
+
   private:
     HWND List() const;
     void ShowCells(std::int32_t row);
-    void ShowAllCells();
     void FitColumn(int column);
 
     const BuiltWindow& window_;
-    details::SweepDetails details_;
-    details::DetailedEchoPort echo_;
-    details::NameLookups names_;
+    const app::Session* session_ = nullptr;
     StatusNote note_;
-    std::size_t namesFound_ = 0;
     // The widest text so far in the MAC and maker columns, which are sized
     // to their content; the names' column keeps its width, the tip shows
     // a long name whole.

@@ -27,8 +27,7 @@ struct MainWindowState {
     BuiltWindow built{&layout::MainWindow, nullptr, {}};
     std::optional<HostDetailsView> details;
     std::optional<Win32WindowControls> controls;
-    AddressPort* addresses = nullptr;
-    EventPort* events = nullptr;
+    std::optional<app::Session> session;
     HICON helpIcon = nullptr;
     // The control that had the focus when the window was last left.
     HWND focus = nullptr;
@@ -36,10 +35,6 @@ struct MainWindowState {
 };
 
 MainWindowState state;
-
-ScanPorts Ports() {
-    return {*state.controls, state.details->Echo(), *state.addresses, *state.events};
-}
 
 // Leaving a short-integer box rewrites its content as its value; the caret
 // keeps its place.
@@ -56,21 +51,6 @@ void RewriteAsShortInteger(HWND box) {
     SendMessageW(box, EM_SETSEL, start, end);
 }
 
-// A sweep or a ping series, painted by the frame.
-void RunLong(void (*operation)(const ScanPorts&)) {
-    // Nested inside the pump of another operation it paints by that one's
-    // frames and leaves the end to it.
-    FramePacer& frames = state.controls->Frames();
-    const bool outermost = !frames.Running();
-    if (outermost) {
-        frames.Begin();
-    }
-    operation(Ports());
-    if (outermost) {
-        frames.End();
-    }
-}
-
 void OnCommand(HWND source, int code) {
     const int index = state.built.IndexHolding(source);
     if (index < 0) {
@@ -85,13 +65,11 @@ void OnCommand(HWND source, int code) {
         return;
     }
     if (spec.control == Control::搜索) {
-        state.details->BeginSweep();
-        RunLong(RunSweep);
-        state.details->EndSweep();
+        state.session->Search();
     } else if (spec.control == Control::停止搜索) {
         StopSweep();
     } else if (spec.control == Control::Ping) {
-        RunLong(RunPingSeries);
+        state.session->PingSeries();
     } else if (spec.kind == layout::Kind::PictureButton) {
         OpenAboutWindow();
     }
@@ -262,7 +240,7 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             return 0;
         }
         case NamesCameMessage:
-            state.details->NamesCame();
+            state.session->CollectNames();
             return 0;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -299,10 +277,10 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             break;
         case WM_CLOSE:
             // No name lookup starts once the window has gone.
-            state.details->Cancel();
+            state.session->Close();
             break;
         case WM_DESTROY:
-            state.details->Cancel();
+            state.session->Close();
             RemoveBuiltWindow(state.built);
             if (state.mainLoopStarted) {
                 PostQuitMessage(0);
@@ -319,16 +297,14 @@ void InitMainWindow() {
     state.helpIcon = LoadPicture(PELNOR_HELP_ICON, Scaled(layout::HelpIconSize));
     InvalidateRect(state.built.Control(layout::HelpButton), nullptr, TRUE);
     EnableControlSkin(layout::MainWindowSkinScheme);
-    state.controls->SetDisabled(Control::停止搜索, 1);
-    SetDefaultRange(Ports());
+    state.session->Controls().SetDisabled(Control::停止搜索, 1);
+    state.session->SetDefaultRange();
 }
 
 }  // namespace
 
 HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
                     details::NeighbourPort& neighbours, NameLookupRunner::Lookup nameLookup) {
-    state.addresses = &addresses;
-    state.events = &events;
     RegisterWindowClass(layout::MainWindow, MainProcedure);
     const HWND window = CreateTopWindow(
         layout::MainWindow, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, nullptr);
@@ -339,9 +315,13 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
     CreateControls(state.built);
     AddBuiltWindow(state.built);
     SetUpHostList(state.built.Control(NameOf(Control::列表)));
-    state.details.emplace(state.built, echo, neighbours, std::move(nameLookup));
+    state.details.emplace(state.built);
     state.controls.emplace(state.built, *state.details);
-    AttachHostListMenu(state.built, *state.controls, *state.details);
+    state.session.emplace(*state.controls, echo, addresses, events, neighbours,
+                          std::move(nameLookup), "\r\n");
+    state.details->ShowFrom(*state.session);
+    state.session->Attach(*state.details, state.controls->Frames());
+    AttachHostListMenu(state.built, *state.session, *state.details);
     // Focus rectangles and access-key underlines show from the start, not
     // only after the first key.
     SendMessageW(window, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
@@ -354,7 +334,7 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
 }
 
 WindowControls& MainWindowControls() {
-    return *state.controls;
+    return state.session->Controls();
 }
 
 void MarkMainLoopStarted() {

@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cstdlib>
 
+#include "scan/catalogue_zh_cn.h"
 #include "scan/scan.h"
 #include "ui/win32/keyboard.h"
 #include "ui/win32/main_window.h"
@@ -27,6 +28,8 @@ std::int32_t StartProgram() {
     std::fesetround(FE_TONEAREST);
     std::feclearexcept(FE_ALL_EXCEPT);
 
+    // The language first: the scan logic speaks from it from the start.
+    catalogue::Choose(catalogue::Chinese);
     CreateScanGlobals();
     std::atexit(ReleaseScanGlobals);
 

@@ -93,9 +93,7 @@ void Win32WindowControls::ClearHostList() {
 
 std::int32_t Win32WindowControls::AppendHostRow(const Text& title, std::int32_t icon) {
     frames_.Changing(Of(Control::列表));
-    const std::int32_t row = win32::AppendHostRow(Of(Control::列表), title, icon);
-    details_.RowAppended(row);
-    return row;
+    return win32::AppendHostRow(Of(Control::列表), title, icon);
 }
 
 std::int32_t Win32WindowControls::HostRowCount() {

@@ -14,8 +14,7 @@ namespace pelnor::win32 {
 class Win32WindowControls final : public WindowControls {
   public:
     // The window's controls exist; the progress bar is set to its start.
-    // details: shows each appended row's details and drops the status
-    // line's note when its caption changes.
+    // details: drops the status line's note when its caption changes.
     Win32WindowControls(const BuiltWindow& window, HostDetailsView& details);
 
     Text ReadText(Control control) override;

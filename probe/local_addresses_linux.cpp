@@ -1,5 +1,3 @@
-#include "probe/local_addresses.h"
-
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -12,7 +10,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "probe/ipv4_lookup.h"
+#include "probe/ipv4_lookup_posix.h"
+#include "probe/local_addresses.h"
 
 namespace pelnor {
 namespace {

@@ -1,11 +1,11 @@
-#include "core/text_codec.h"
-
 #include <iconv.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+
+#include "core/text_codec.h"
 
 namespace pelnor {
 

@@ -1,4 +1,4 @@
-#include "probe/ipv4_lookup.h"
+#include "probe/ipv4_lookup_posix.h"
 
 #include <netinet/in.h>
 

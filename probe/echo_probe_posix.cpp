@@ -1,8 +1,7 @@
-#include "probe/echo_probe.h"
-
 #include <atomic>
 
 #include "probe/echo_platform.h"
+#include "probe/echo_probe.h"
 
 namespace pelnor {
 namespace {

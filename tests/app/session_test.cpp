@@ -1,0 +1,468 @@
+// The main window's behaviour without a toolkit, against a fake view: which
+// item of the host list's menu is on, what each does, the save flow, the
+// names on request and the Search bracket. Built for Linux and for Windows.
+#include "ui/app/session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/text_codec.h"
+#include "scan/scan.h"
+#include "scan/scan_globals.h"
+#include "testbed/fake_neighbours.h"
+#include "testbed/fake_ports.h"
+#include "testbed/headless_window.h"
+
+namespace pelnor {
+namespace {
+
+using layout::ListCommand;
+using testing::AddressOf;
+
+constexpr std::string_view Headers = "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名";
+
+class FakeView final : public app::SessionView {
+  public:
+    void ShowRowDetails(const std::vector<std::size_t>& rows) override {
+        shownRows.insert(shownRows.end(), rows.begin(), rows.end());
+    }
+    void ShowAllRowDetails() override { ++allShown; }
+    void ShowDetailColumns(bool shown) override { columns.push_back(shown); }
+    std::optional<std::size_t> SelectedRow() const override { return selected; }
+    std::optional<app::FileChoice> AskForFile(const std::string& name) override {
+        asked.push_back(name);
+        if (onAsk) {
+            onAsk();
+        }
+        return file;
+    }
+    void PutOnClipboard(const std::string& text) override { clipboard.push_back(text); }
+    void ShowStatus(const std::string& text) override { statuses.push_back(text); }
+    void ShowNote(const std::string& note) override { notes.push_back(note); }
+    void WakeForNames() override {
+        const std::lock_guard lock(mutex_);
+        ++wakes_;
+        woken_.notify_all();
+    }
+    void LookupChanged() override { ++lookupChanges; }
+
+    // Until the next wake after those counted so far.
+    bool WaitForWake() {
+        std::unique_lock lock(mutex_);
+        const bool woken =
+            woken_.wait_for(lock, std::chrono::seconds(30), [&] { return wakes_ > collected_; });
+        collected_ = wakes_;
+        return woken;
+    }
+
+    std::optional<std::size_t> selected;
+    std::optional<app::FileChoice> file;
+    std::function<void()> onAsk;
+    std::vector<std::size_t> shownRows;
+    int allShown = 0;
+    std::vector<bool> columns;
+    std::vector<std::string> asked;
+    std::vector<std::string> clipboard;
+    std::vector<std::string> statuses;
+    std::vector<std::string> notes;
+    int lookupChanges = 0;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    int wakes_ = 0;
+    int collected_ = 0;
+};
+
+class FakeFrames final : public app::FramePacing {
+  public:
+    bool Running() const override { return running; }
+    void Begin() override {
+        running = true;
+        ++begins;
+    }
+    void End() override {
+        running = false;
+        ++ends;
+    }
+    bool running = false;
+    int begins = 0;
+    int ends = 0;
+};
+
+// Names that a test lets through: each address's last part, once opened.
+class GatedNames {
+  public:
+    NameLookupRunner::Lookup Lookup() {
+        return [this](std::uint32_t address, std::stop_token stop) {
+            std::unique_lock lock(mutex_);
+            open_.wait(lock, stop, [&] { return opened_; });
+            const auto* bytes = reinterpret_cast<const unsigned char*>(&address);
+            return bytes[3] % 2 == 1 ? "host-" + std::to_string(bytes[3]) : std::string();
+        };
+    }
+    void Open() {
+        const std::lock_guard lock(mutex_);
+        opened_ = true;
+        open_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable_any open_;
+    bool opened_ = false;
+};
+
+class SessionTest : public ::testing::Test {
+  protected:
+    SessionTest() {
+        CreateScanGlobals();
+        session_.Attach(view_, frames_);
+    }
+    ~SessionTest() override { ReleaseScanGlobals(); }
+
+    // 192.0.2.1 to 192.0.2.<last>; .1 answers in 0 ms.
+    void Sweep(int last, bool answeringOnly = false) {
+        echo_.Answer("192.0.2.1", {0});
+        session_.Controls().WriteText(Control::起始地址, "192.0.2.1");
+        session_.Controls().WriteText(Control::终止地址,
+                                      Utf8ToText("192.0.2." + std::to_string(last)));
+        window_.SetChecked(answeringOnly);
+        session_.Search();
+    }
+    // Collects the names until the lookup has ended.
+    void FinishLookup() {
+        names_.Open();
+        while (session_.LookingUp()) {
+            ASSERT_TRUE(view_.WaitForWake());
+            session_.CollectNames();
+        }
+    }
+
+    HeadlessWindow window_{false};
+    testing::ScriptedEcho echo_;
+    testing::FixedAddresses addresses_{testing::DocumentationAddresses};
+    testing::ScriptedEvents events_;
+    testing::FakeNeighbours neighbours_;
+    GatedNames names_;
+    FakeView view_;
+    FakeFrames frames_;
+    app::Session session_{window_, echo_, addresses_, events_, neighbours_, names_.Lookup(), "\n"};
+};
+
+TEST_F(SessionTest, EachItemIsOnByTheRowsTheSelectionAndWhatRuns) {
+    enum class State { NoRows, Silent, Answered, Selected, Sweeping, LookingUp };
+    const struct {
+        const char* what;
+        State state;
+        ListCommand command;
+        bool enabled;
+        // On the clipboard after the item ran; empty: nothing.
+        std::string clipboard;
+    } cases[] = {
+        {"copy, no rows", State::NoRows, ListCommand::CopyRow, false, ""},
+        {"copy all, no rows", State::NoRows, ListCommand::CopyAll, false, ""},
+        {"copy answering, no rows", State::NoRows, ListCommand::CopyAnswering, false, ""},
+        {"save, no rows", State::NoRows, ListCommand::SaveAs, false, ""},
+        {"details, no rows", State::NoRows, ListCommand::ShowDetails, true, ""},
+        {"names, no rows", State::NoRows, ListCommand::LookUpNames, false, ""},
+        {"copy, none selected", State::Answered, ListCommand::CopyRow, false, ""},
+        {"copy, selected", State::Selected, ListCommand::CopyRow, true, "192.0.2.2\t-1\t\t\t"},
+        {"copy all", State::Answered, ListCommand::CopyAll, true,
+         std::string(Headers) + "\n192.0.2.1\t0\t\t\t\n192.0.2.2\t-1\t\t\t"},
+        {"copy answering", State::Answered, ListCommand::CopyAnswering, true, "192.0.2.1"},
+        {"copy answering, none answered", State::Silent, ListCommand::CopyAnswering, false, ""},
+        {"copy all, silent rows", State::Silent, ListCommand::CopyAll, true,
+         std::string(Headers) + "\n192.0.2.5\t-1\t\t\t"},
+        {"save", State::Answered, ListCommand::SaveAs, true, ""},
+        {"names", State::Answered, ListCommand::LookUpNames, true, ""},
+        {"copy all, sweeping", State::Sweeping, ListCommand::CopyAll, true,
+         std::string(Headers) + "\n192.0.2.1\t0\t\t\t"},
+        {"copy answering, sweeping", State::Sweeping, ListCommand::CopyAnswering, true,
+         "192.0.2.1"},
+        {"save, sweeping", State::Sweeping, ListCommand::SaveAs, false, ""},
+        {"names, sweeping", State::Sweeping, ListCommand::LookUpNames, false, ""},
+        {"details, sweeping", State::Sweeping, ListCommand::ShowDetails, true, ""},
+        {"names, looking up", State::LookingUp, ListCommand::LookUpNames, false, ""},
+        {"save, looking up", State::LookingUp, ListCommand::SaveAs, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessWindow window(false);
+        testing::ScriptedEcho echo;
+        testing::ScriptedEvents events;
+        FakeView view;
+        FakeFrames frames;
+        GatedNames names;
+        app::Session session(window, echo, addresses_, events, neighbours_, names.Lookup(), "\n");
+        session.Attach(view, frames);
+        window.SetChecked(false);
+        echo.Answer("192.0.2.1", {0});
+        const auto sweep = [&](const char* start, const char* end) {
+            session.Controls().WriteText(Control::起始地址, start);
+            session.Controls().WriteText(Control::终止地址, end);
+            session.Search();
+        };
+        bool enabled = !c.enabled;
+        const auto check = [&] {
+            enabled = session.Enabled(c.command);
+            session.Run(c.command);
+        };
+        switch (c.state) {
+            case State::NoRows:
+                check();
+                break;
+            case State::Silent:
+                sweep("192.0.2.5", "192.0.2.5");
+                check();
+                break;
+            case State::Selected:
+                view.selected = 1;
+                [[fallthrough]];
+            case State::Answered:
+                sweep("192.0.2.1", "192.0.2.2");
+                check();
+                break;
+            case State::Sweeping:
+                // While the second address is probed, the first row is listed.
+                echo.During(2, check);
+                sweep("192.0.2.1", "192.0.2.2");
+                break;
+            case State::LookingUp:
+                sweep("192.0.2.1", "192.0.2.2");
+                session.Run(ListCommand::LookUpNames);
+                ASSERT_TRUE(session.LookingUp());
+                check();
+                break;
+        }
+        EXPECT_EQ(enabled, c.enabled);
+        if (c.clipboard.empty()) {
+            EXPECT_TRUE(view.clipboard.empty());
+        } else {
+            EXPECT_EQ(view.clipboard, std::vector<std::string>{c.clipboard});
+        }
+        // Saving asks for a file, the details item shows the columns, a
+        // lookup tells its start: each only when it is on.
+        EXPECT_EQ(view.asked.size(), c.command == ListCommand::SaveAs && c.enabled ? 1U : 0U);
+        EXPECT_EQ(view.columns.size(), c.command == ListCommand::ShowDetails ? 1U : 0U);
+        if (c.command == ListCommand::LookUpNames) {
+            EXPECT_EQ(view.statuses.size(), c.enabled || c.state == State::LookingUp ? 1U : 0U);
+        }
+        names.Open();
+    }
+}
+
+TEST_F(SessionTest, TheDetailsItemTogglesTheColumnsAndIsCheckedWhileTheyShow) {
+    EXPECT_FALSE(session_.Checked(ListCommand::ShowDetails));
+    session_.Run(ListCommand::ShowDetails);
+    EXPECT_TRUE(session_.DetailColumnsShown());
+    EXPECT_TRUE(session_.Checked(ListCommand::ShowDetails));
+    EXPECT_FALSE(session_.Checked(ListCommand::CopyAll));
+    session_.Run(ListCommand::ShowDetails);
+    EXPECT_EQ(view_.columns, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(session_.Checked(ListCommand::ShowDetails));
+}
+
+// A file name of the test's own, in the temporary folder.
+std::filesystem::path ScratchFile() {
+    std::random_device random;
+    return std::filesystem::temp_directory_path() /
+           ("pelnor-session-" + std::to_string(random()) + ".csv");
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SessionTest, SavingAsksWithTheRangesNameAndTellsTheOutcome) {
+    const std::filesystem::path saved = ScratchFile();
+    const std::filesystem::path nowhere = saved.parent_path() / saved.stem() / "x.csv";
+    const struct {
+        const char* what;
+        const char* start;
+        const char* end;
+        std::optional<std::filesystem::path> chosen;
+        std::string asked;
+        // The status after saving starts so; empty: none.
+        std::string status;
+    } cases[] = {
+        {"the range", "192.0.2.1", "192.0.2.2", saved, "192.0.2.1-2.csv",
+         "已保存到 shown.csv，共 2 行。"},
+        {"cancelled", "192.0.2.1", "192.0.2.2", std::nullopt, "192.0.2.1-2.csv", ""},
+        {"one box", "", "192.0.2.9", saved, "192.0.2.9.csv", "已保存到 shown.csv，共 2 行。"},
+        {"no range", "", "", saved, "列表.csv", "已保存到 shown.csv，共 2 行。"},
+        {"a folder that is not there", "192.0.2.1", "192.0.2.2", nowhere, "192.0.2.1-2.csv",
+         "未能保存到 shown.csv："},
+    };
+    Sweep(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view_.asked.clear();
+        view_.statuses.clear();
+        session_.Controls().WriteText(Control::起始地址, c.start);
+        session_.Controls().WriteText(Control::终止地址, c.end);
+        view_.file =
+            c.chosen ? std::optional(app::FileChoice{*c.chosen, "shown.csv"}) : std::nullopt;
+        session_.Run(ListCommand::SaveAs);
+        EXPECT_EQ(view_.asked, std::vector<std::string>{c.asked});
+        if (c.status.empty()) {
+            EXPECT_TRUE(view_.statuses.empty());
+            continue;
+        }
+        ASSERT_EQ(view_.statuses.size(), 1U);
+        EXPECT_EQ(view_.statuses[0].substr(0, c.status.size()), c.status);
+        if (c.chosen == saved) {
+            EXPECT_EQ(FileBytes(saved),
+                      "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n"
+                      "192.0.2.1,0,,,\r\n192.0.2.2,-1,,,\r\n");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(*c.chosen));
+        }
+    }
+    std::error_code error;
+    std::filesystem::remove(saved, error);
+}
+
+TEST_F(SessionTest, NamesComeInTheBackgroundAndTheirEndIsTold) {
+    Sweep(3);
+    view_.shownRows.clear();
+    session_.Run(ListCommand::LookUpNames);
+    EXPECT_TRUE(session_.LookingUp());
+    EXPECT_EQ(view_.statuses, std::vector<std::string>{"正在查询主机名……"});
+    EXPECT_EQ(view_.lookupChanges, 1);
+    FinishLookup();
+    EXPECT_EQ(view_.statuses.back(), "主机名查询完成，找到 2 个。");
+    EXPECT_EQ(view_.lookupChanges, 2);
+    std::sort(view_.shownRows.begin(), view_.shownRows.end());
+    EXPECT_EQ(view_.shownRows, (std::vector<std::size_t>{0, 1, 2}));
+    ASSERT_NE(session_.DetailsOfRow(2), nullptr);
+    EXPECT_EQ(session_.DetailsOfRow(2)->name, "host-3");
+    EXPECT_EQ(session_.DetailsOfRow(3), nullptr);
+    view_.clipboard.clear();
+    session_.Run(ListCommand::CopyAll);
+    EXPECT_EQ(view_.clipboard,
+              std::vector<std::string>{std::string(Headers) +
+                                       "\n192.0.2.1\t0\t\t\thost-1\n192.0.2.2\t-1\t\t\t\n"
+                                       "192.0.2.3\t-1\t\t\thost-3"});
+}
+
+TEST_F(SessionTest, ASearchCancelsALookupThatRuns) {
+    Sweep(2);
+    session_.Run(ListCommand::LookUpNames);
+    ASSERT_TRUE(session_.LookingUp());
+    Sweep(2);
+    EXPECT_FALSE(session_.LookingUp());
+    EXPECT_EQ(view_.lookupChanges, 2);
+    EXPECT_EQ(view_.statuses, std::vector<std::string>{"正在查询主机名……"});
+}
+
+TEST_F(SessionTest, ASweepIsPacedOnceAndItsEndShowsTheDetailsAndTheNote) {
+    const std::uint32_t silent = AddressOf("192.0.2.2");
+    NeighbourEntry on{NeighbourState::Reachable};
+    on.hasMac = true;
+    on.mac = {0x00, 0x00, 0x0C, 0x12, 0x34, 0x56};
+    on.confirmedAgeMs = 0;
+    neighbours_.Set(silent, on);
+    const struct {
+        const char* what;
+        bool answeringOnly;
+        std::string note;
+        // Each shown as it came.
+        std::vector<std::size_t> rows;
+    } cases[] = {
+        {"all rows", false, "", {0, 1}},
+        {"answering only",
+         true,
+         "另有 1 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。",
+         {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view_.notes.clear();
+        view_.shownRows.clear();
+        const int begins = frames_.begins;
+        const int shown = view_.allShown;
+        Sweep(2, c.answeringOnly);
+        EXPECT_EQ(frames_.begins, begins + 1);
+        EXPECT_EQ(frames_.ends, frames_.begins);
+        EXPECT_EQ(view_.allShown, shown + 1);
+        EXPECT_EQ(view_.notes, std::vector<std::string>{c.note});
+        EXPECT_EQ(view_.shownRows, c.rows);
+    }
+}
+
+TEST_F(SessionTest, ANestedPingSeriesLeavesTheFramesToTheSweep) {
+    events_.At(2, [&] {
+        session_.Controls().WriteText(Control::网络地址, "192.0.2.1");
+        session_.PingSeries();
+    });
+    Sweep(3);
+    EXPECT_EQ(frames_.begins, 1);
+    EXPECT_EQ(frames_.ends, 1);
+}
+
+TEST_F(SessionTest, AWindowClosedDuringASweepIsShownNothingMore) {
+    echo_.During(2, [&] { session_.Close(); });
+    Sweep(3, false);
+    EXPECT_EQ(view_.allShown, 0);
+    EXPECT_TRUE(view_.notes.empty());
+    // The first probe's row came before the window closed, no later one; the
+    // count reads 0 as the closed window's controls do.
+    EXPECT_EQ(session_.Rows().Count(), 1U);
+    EXPECT_EQ(session_.Controls().HostRowCount(), 0);
+}
+
+// The model is fed by the same calls that reach the window, in their order.
+TEST_F(SessionTest, TheRowsRecordWhatTheWindowIsToldAndPassItOnUnchanged) {
+    HeadlessWindow direct;
+    HeadlessWindow behind;
+    direct.SetChecked(false);
+    behind.SetChecked(false);
+    app::HostRows rows;
+    app::RecordingControls recording(behind, rows);
+    for (WindowControls* window :
+         {static_cast<WindowControls*>(&direct), static_cast<WindowControls*>(&recording)}) {
+        testing::ScriptedEcho echo;
+        echo.Answer("192.0.2.1", {7});
+        window->WriteText(Control::起始地址, "192.0.2.1");
+        window->WriteText(Control::终止地址, "192.0.2.3");
+        RunSweep(ScanPorts{*window, echo, addresses_, events_});
+    }
+    EXPECT_EQ(behind.Log(), direct.Log());
+    ASSERT_EQ(rows.Count(), 3U);
+    EXPECT_EQ(rows[0].address, AddressOf("192.0.2.1"));
+    EXPECT_EQ(rows[0].icon, layout::AnsweredIcon);
+    EXPECT_EQ(rows[0].cells, (std::array<std::string, 2>{"192.0.2.1", "7"}));
+    EXPECT_EQ(rows[2].cells, (std::array<std::string, 2>{"192.0.2.3", "-1"}));
+    EXPECT_EQ(recording.HostRowCount(), 3);
+    EXPECT_FALSE(recording.SearchDisabled());
+    // A title that is no address has none; cells out of range change nothing.
+    recording.AppendHostRow(Utf8ToText("主机,甲"), -5);
+    recording.SetHostCell(3, 2, "x");
+    recording.SetHostCell(9, 1, "x");
+    EXPECT_FALSE(rows[3].address.has_value());
+    EXPECT_EQ(rows[3].icon, -1);
+    EXPECT_EQ(rows[3].cells, (std::array<std::string, 2>{"主机,甲", ""}));
+    recording.ClearHostList();
+    EXPECT_EQ(rows.Count(), 0U);
+    EXPECT_EQ(behind.Rows().size(), 0U);
+}
+
+}  // namespace
+}  // namespace pelnor

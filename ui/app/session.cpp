@@ -1,0 +1,208 @@
+#include "ui/app/session.h"
+
+#include <utility>
+
+#include "core/text_codec.h"
+#include "scan/scan.h"
+#include "ui/details/detail_texts.h"
+#include "ui/export/save_file.h"
+
+namespace pelnor::app {
+
+using layout::ListCommand;
+
+Session::Session(WindowControls& window, EchoPort& echo, AddressPort& addresses, EventPort& events,
+                 details::NeighbourPort& neighbours, NameLookupRunner::Lookup lookup,
+                 std::string_view lineEnd)
+    : controls_(window, rows_),
+      addresses_(addresses),
+      events_(events),
+      details_(neighbours),
+      echo_(echo, details_),
+      lineEnd_(lineEnd),
+      lookups_(details_, std::move(lookup)) {
+    // Each new row's tip and details cells, as soon as the list has it.
+    controls_.OnRowShown([this](std::size_t row) {
+        if (view_ != nullptr) {
+            view_->ShowRowDetails({row});
+        }
+    });
+}
+
+Session::~Session() {
+    lookups_.Cancel();
+}
+
+void Session::Attach(SessionView& view, FramePacing& frames) {
+    view_ = &view;
+    frames_ = &frames;
+}
+
+ScanPorts Session::Ports() {
+    return ScanPorts{controls_, echo_, addresses_, events_};
+}
+
+const details::HostDetails* Session::DetailsOfRow(std::size_t row) const {
+    return row < rows_.Count() ? DetailsOf(rows_[row], details_) : nullptr;
+}
+
+void Session::SetDefaultRange() {
+    pelnor::SetDefaultRange(Ports());
+}
+
+void Session::RunLong(void (*operation)(const ScanPorts&)) {
+    // Nested inside the pump of another operation it paints by that one's
+    // frames and leaves the end to it.
+    const bool outermost = !frames_->Running();
+    if (outermost) {
+        frames_->Begin();
+    }
+    const std::weak_ptr<bool> alive = alive_;
+    operation(Ports());
+    if (outermost && !alive.expired()) {
+        frames_->End();
+    }
+}
+
+void Session::Search() {
+    BeginSweep();
+    const std::weak_ptr<bool> alive = alive_;
+    RunLong(RunSweep);
+    if (!alive.expired()) {
+        EndSweep();
+    }
+}
+
+void Session::PingSeries() {
+    RunLong(RunPingSeries);
+}
+
+void Session::Close() {
+    CancelLookup();
+    controls_.WindowClosed();
+    closed_ = true;
+}
+
+void Session::BeginSweep() {
+    // The new sweep's rows replace those whose names are looked up.
+    CancelLookup();
+    details_.BeginSweep();
+}
+
+void Session::EndSweep() {
+    if (!details_.EndSweep() || closed_) {
+        return;
+    }
+    // The last read found answers to address resolution slower than the delay.
+    view_->ShowAllRowDetails();
+    const bool answeringOnly = controls_.IsChecked(Control::显示在线主机) != 0;
+    view_->ShowNote(answeringOnly ? details::SilentHostsNote(details_.OnButSilentCount())
+                                  : std::string());
+}
+
+bool Session::Enabled(ListCommand command) const {
+    const bool rows = rows_.Count() > 0;
+    switch (command) {
+        case ListCommand::CopyRow:
+            return view_->SelectedRow().has_value();
+        case ListCommand::CopyAll:
+            return rows;
+        case ListCommand::CopyAnswering:
+            return rows_.AnyAnswered();
+        case ListCommand::SaveAs:
+            return rows && !Busy();
+        case ListCommand::ShowDetails:
+            return true;
+        case ListCommand::LookUpNames:
+            return rows && !Busy() && !LookingUp();
+    }
+    return false;
+}
+
+bool Session::Checked(ListCommand command) const {
+    return command == ListCommand::ShowDetails && columnsShown_;
+}
+
+void Session::Run(ListCommand command) {
+    if (!Enabled(command)) {
+        return;
+    }
+    switch (command) {
+        case ListCommand::CopyRow:
+            view_->PutOnClipboard(
+                table::RowText(rows_.Table(details_), *view_->SelectedRow(), lineEnd_));
+            break;
+        case ListCommand::CopyAll:
+            view_->PutOnClipboard(table::AllText(rows_.Table(details_), lineEnd_));
+            break;
+        case ListCommand::CopyAnswering:
+            view_->PutOnClipboard(table::AnsweringText(rows_.Table(details_), lineEnd_));
+            break;
+        case ListCommand::SaveAs:
+            SaveAs();
+            break;
+        case ListCommand::ShowDetails:
+            columnsShown_ = !columnsShown_;
+            view_->ShowDetailColumns(columnsShown_);
+            break;
+        case ListCommand::LookUpNames:
+            LookUpNames();
+            break;
+    }
+}
+
+void Session::SaveAs() {
+    const std::string name =
+        table::DefaultFileName(TextToUtf8(controls_.ReadText(Control::起始地址)),
+                               TextToUtf8(controls_.ReadText(Control::终止地址)));
+    const std::optional<FileChoice> file = view_->AskForFile(name);
+    if (!file) {
+        return;
+    }
+    const table::HostTable rows = rows_.Table(details_);
+    const table::SaveOutcome outcome = table::SaveWhole(file->path, table::CsvText(rows));
+    view_->ShowStatus(outcome.saved ? table::SavedStatus(file->shownName, rows.rows.size())
+                                    : table::NotSavedStatus(file->shownName, outcome.reason));
+}
+
+void Session::LookUpNames() {
+    // The wake runs on a worker, and never once the lookup is cancelled.
+    SessionView* view = view_;
+    lookups_.Start(rows_.Addresses(), [view] { view->WakeForNames(); });
+    if (!lookups_.Running()) {
+        return;
+    }
+    namesFound_ = 0;
+    // Its start and its end on the status line, which assistive tools are
+    // told of, as they are of a save.
+    view_->ShowStatus(std::string(layout::LookingUpNames));
+    view_->LookupChanged();
+}
+
+void Session::CancelLookup() {
+    if (lookups_.Running()) {
+        lookups_.Cancel();
+        view_->LookupChanged();
+    }
+}
+
+void Session::CollectNames() {
+    if (!lookups_.Running()) {
+        return;
+    }
+    const std::vector<std::uint32_t> collected = lookups_.Collect();
+    for (const std::uint32_t address : collected) {
+        const details::HostDetails* host = details_.Find(address);
+        namesFound_ += host != nullptr && !host->name.empty() ? 1 : 0;
+    }
+    if (!collected.empty()) {
+        view_->ShowRowDetails(rows_.RowsOf(collected));
+    }
+    // The end once, by the wake that delivered the last name.
+    if (!lookups_.Running()) {
+        view_->ShowStatus(details::NamesFoundStatus(namesFound_));
+        view_->LookupChanged();
+    }
+}
+
+}  // namespace pelnor::app

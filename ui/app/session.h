@@ -1,0 +1,127 @@
+// One main window's behaviour, without a toolkit: the rows and the hosts'
+// details, the Search and ping-series bracket, the host list menu's rules and
+// commands, the save flow, the names looked up on request and the status
+// line's note. A frontend renders what it is told through SessionView and
+// passes its toolkit's events in.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "probe/name_lookup_runner.h"
+#include "scan/scan_ports.h"
+#include "ui/app/frame_pacing.h"
+#include "ui/app/host_rows.h"
+#include "ui/details/host_details.h"
+#include "ui/details/name_lookups.h"
+#include "ui/layout/host_list_menu.h"
+
+namespace pelnor::app {
+
+// A file the user picked: its path for saving, and its name as the status
+// line shows it, in UTF-8.
+struct FileChoice {
+    std::filesystem::path path;
+    std::string shownName;
+};
+
+// What the session asks of the window. Texts are UTF-8.
+class SessionView {
+  public:
+    virtual ~SessionView() = default;
+    // These rows are new or their details have changed, or those of every
+    // row: their tips, and their cells while the details columns show.
+    virtual void ShowRowDetails(const std::vector<std::size_t>& rows) = 0;
+    virtual void ShowAllRowDetails() = 0;
+    virtual void ShowDetailColumns(bool shown) = 0;
+    virtual std::optional<std::size_t> SelectedRow() const = 0;
+    // None when the user cancelled, or the window went meanwhile.
+    virtual std::optional<FileChoice> AskForFile(const std::string& name) = 0;
+    virtual void PutOnClipboard(const std::string& text) = 0;
+    // A status line of the window's own (a lookup's, a save's), which
+    // assistive tools are told of.
+    virtual void ShowStatus(const std::string& text) = 0;
+    // What the status line's tooltip and description tell after its caption,
+    // until the caption changes; empty: nothing more.
+    virtual void ShowNote(const std::string& note) = 0;
+    // On a worker thread: only wakes the window's thread, which then calls
+    // Session::CollectNames.
+    virtual void WakeForNames() = 0;
+    // A lookup has started or ended.
+    virtual void LookupChanged() = 0;
+};
+
+class Session {
+  public:
+    // window: the frontend's controls; echo: the probe itself; lookup:
+    // LookUpName unless a test gives another; lineEnd: the clipboard's.
+    Session(WindowControls& window, EchoPort& echo, AddressPort& addresses, EventPort& events,
+            details::NeighbourPort& neighbours, NameLookupRunner::Lookup lookup,
+            std::string_view lineEnd);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Once the window is built; both outlive the session.
+    void Attach(SessionView& view, FramePacing& frames);
+
+    // The controls that the scan logic and the tests write through.
+    WindowControls& Controls() { return controls_; }
+    ScanPorts Ports();
+    const HostRows& Rows() const { return rows_; }
+    const details::SweepDetails& Details() const { return details_; }
+    const details::HostDetails* DetailsOfRow(std::size_t row) const;
+
+    // The window's buttons and its start and end.
+    void SetDefaultRange();
+    void Search();
+    void PingSeries();
+    // The window is closing: no lookup starts after it, the rows stay as
+    // they are, and a sweep's end shows nothing more.
+    void Close();
+
+    // A sweep or a ping series runs.
+    bool Busy() const { return controls_.SearchDisabled(); }
+    bool Enabled(layout::ListCommand command) const;
+    bool Checked(layout::ListCommand command) const;
+    bool DetailColumnsShown() const { return columnsShown_; }
+    // On the rows listed at this moment; an item that is off does nothing.
+    void Run(layout::ListCommand command);
+
+    bool LookingUp() const { return lookups_.Running(); }
+    void CollectNames();
+
+  private:
+    void RunLong(void (*operation)(const ScanPorts&));
+    void BeginSweep();
+    void EndSweep();
+    void CancelLookup();
+    void LookUpNames();
+    void SaveAs();
+
+    HostRows rows_;
+    RecordingControls controls_;
+    AddressPort& addresses_;
+    EventPort& events_;
+    details::SweepDetails details_;
+    details::DetailedEchoPort echo_;
+    std::string lineEnd_;
+    SessionView* view_ = nullptr;
+    FramePacing* frames_ = nullptr;
+    bool columnsShown_ = false;
+    bool closed_ = false;
+    // Of the lookup that runs or ran last.
+    std::size_t namesFound_ = 0;
+    // Gone with the session: a window closed inside a sweep's pump may take
+    // the session with it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Ends first: its wake reaches the view.
+    details::NameLookups lookups_;
+};
+
+}  // namespace pelnor::app

@@ -23,7 +23,7 @@ literal_start() {
             regex=${regex:1}
         else
             # What follows may make the last letter optional or repeated.
-            case $char in [*?{]) start=${start%?} ;; esac
+            case $char in [*?\{]) start=${start%?} ;; esac
             break
         fi
         start+=$char

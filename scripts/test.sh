@@ -75,7 +75,9 @@ suites_skipped=()
 if [ ${#windows[@]} -gt 0 ]; then
   windows_build=$(scripts/windows-build-dir.sh)
   # One start makes the prefix, so that the tests do not race to create it.
-  if why=$(scripts/wine-run.sh "$windows_build/wine-prefix" wineboot --init 2>&1); then
+  if why=$(PELNOR_TEST=test.sh testbed/harness.sh prefix "$windows_build/wine-prefix" 2>&1); then
+    # A retry, told.
+    [ -z "$why" ] || echo "$why"
     reports+=("$windows_build/Testing/results.xml")
     ctest --preset windows -j "$(nproc)" --output-junit "${reports[-1]}" "$@" || status=$?
   else

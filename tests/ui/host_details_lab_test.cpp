@@ -61,19 +61,9 @@ const std::string SilentNameServer = lab::HostAddress(200);
 
 const QString OnButSilent = QString::fromUtf8(layout::OnButSilent);
 
+// The new link drops what it is given until its queue is there.
 bool WaitUntilUp(const lab::Lab& lab, std::string* error) {
-    // The new link drops what it is given until its queue is there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string links = lab.ExecIn(Ns::Scan, {"ip", "-o", "link", "show", "n0"}).output;
-        if (links.find("state UP") != std::string::npos &&
-            links.find("qdisc noop") == std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    *error = "n0 did not come up";
-    return false;
+    return lab.WaitForLink(Ns::Scan, "n0", error);
 }
 
 }  // namespace

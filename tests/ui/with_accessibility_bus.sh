@@ -13,19 +13,8 @@ for tool in Xvfb dbus-run-session "$launcher"; do
 done
 
 if [ "${1:-}" != --inside ]; then
-  # The server picks a free display itself and tells its number, so that
-  # tests that run side by side never race for one.
-  displays=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displays" 2>/dev/null &
-  server=$!
-  trap 'kill $server 2>/dev/null || true; rm -f "$displays"' EXIT
-  for _ in $(seq 100); do
-    [ -s "$displays" ] && break
-    kill -0 $server 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
-    sleep 0.05
-  done
-  DISPLAY=":$(head -n1 "$displays")" dbus-run-session -- "$0" --inside "$@"
-  exit
+  exec "$(dirname "$0")/../../testbed/harness.sh" screen 1024x768x24 \
+    dbus-run-session -- "$0" --inside "$@"
 fi
 shift
 # Qt notices the bus when it appears, so the command need not wait for it.

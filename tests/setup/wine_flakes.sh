@@ -21,7 +21,7 @@ cases='
 probe.wine.EchoLab.Sends|wineboot|wineboot --init: exit status 1 after 0 s|yes
 probe.wine.EchoLab.Sends|wineboot|wineboot --init: exit status 1 after 14 s|no
 probe.wine.EchoLab.Sends|wineboot|wineboot --init: exit status 0 after 1 s|no
-probe.wine.EchoLab.Sends|screen|wineboot --init: exit status 1 after 0 s|no
+probe.wine.EchoLab.Sends|start|wineboot --init: exit status 1 after 0 s|no
 probe.Lab.Sends|wineboot|wineboot --init: exit status 1 after 0 s|no
 ui.wine.Lab|wineboot|wine client error:0: recvmsg: Connection reset by peer|yes
 ui.wine.Lab.Other|wineboot|wine client error:0: recvmsg: Connection reset by peer|no
@@ -104,10 +104,15 @@ while IFS='|' read -r test step symptom seen evidence extra; do
     case $test in "" | "#"*) continue ;; esac
     seen=$(echo "$seen" | tr -d ' ')
     if [ -n "${extra:-}" ] || [ -z "$symptom" ] || [ -z "${evidence// /}" ] ||
-        [ "$(echo "$step" | tr -d ' ')" != wineboot ] ||
+        ! [[ $(echo "$step" | tr -d ' ') =~ ^(wineboot|start)$ ]] ||
         ! [[ $seen =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]]; then
         echo "FAIL: testbed/wine_flakes.txt: an entry lacks a field: $test|$step|$symptom|$seen|$evidence"
         failures=$((failures + 1))
     fi
 done <"$1/testbed/wine_flakes.txt"
+echo "wine: exit status 1 with no output" >"$scratch/output"
+PELNOR_TEST=windows.core.Values.Add "$harness" flake start "$scratch/output" >/dev/null || {
+    echo "FAIL: testbed/wine_flakes.txt does not retry a Windows unit test's silent start"
+    failures=$((failures + 1))
+}
 exit $((failures > 0))

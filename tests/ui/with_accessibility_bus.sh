@@ -17,7 +17,13 @@ if [ "${1:-}" != --inside ]; then
     dbus-run-session -- "$0" --inside "$@"
 fi
 shift
+# The buses' and dconf's files go to a home of the run's own.
+own=$(mktemp -d "${TMPDIR:-/tmp}/pelnor-session.XXXXXX")
+trap 'rm -rf -- "$own"' EXIT
+export HOME=$own XDG_CACHE_HOME=$own/cache XDG_CONFIG_HOME=$own/config XDG_RUNTIME_DIR=$own/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Qt notices the bus when it appears, so the command need not wait for it.
 "$launcher" --launch-immediately >/dev/null 2>&1 &
-trap 'kill $! 2>/dev/null || true' EXIT
+bus=$!
+trap 'kill $bus 2>/dev/null || true; wait $bus 2>/dev/null || true; rm -rf -- "$own"' EXIT
 "$@"

@@ -11,7 +11,7 @@ prefix=$1
 dpi=$2
 shift 2
 
-end() { WINEPREFIX=$(cd "$prefix" && pwd) wineserver -k 2>/dev/null || true; }
+end() { "$root/scripts/wine-server.sh" "$prefix" end || true; }
 trap end EXIT
 "$root/testbed/harness.sh" prefix "$prefix" --fonts >/dev/null
 "$run" "$prefix" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \

@@ -2,9 +2,9 @@
 # testbed/require.h (root, lab, wine, x, tools): they become the test's labels
 # (ctest -L wine) and PELNOR_NEEDS in its environment, which the skip switch
 # reads, so that a test skipping for a group it does not declare fails; its
-# name is PELNOR_TEST there. A
-# command's exit code 77 (testbed/skip.sh) is a skip; SKIP_WHEN adds a pattern
-# of its output that is one (a Qt test skipped in initTestCase).
+# name is PELNOR_TEST there. A command's exit code 77 (testbed/skip.sh) is a
+# skip; SKIP_WHEN adds a pattern of its output that is one (a Qt test skipped
+# in initTestCase).
 #
 #   pelnor_test(NAME name COMMAND command... [NEEDS group...] [SKIP_WHEN regex]
 #               [TIMEOUT seconds] [ENVIRONMENT var=value...] [PROPERTIES name value...])

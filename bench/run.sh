@@ -27,13 +27,15 @@ cmake --build "$windows_build" -j"$jobs" --target pelnor window_driver
 
 # The window is also swept on an X server of the run's own, and there once
 # more with an accessibility bus listening, as on a desktop with a screen
-# reader. PELNOR_BENCH_XVFB=N puts the server on display :N; by default Xvfb
-# takes a free one. The sockets are files, so the window reaches them from
-# inside the lab's namespace.
+# reader. The screen is the harness's, on a free display; its sockets are
+# files, so the window reaches them from inside the lab's namespace.
 work="$(mktemp -d)"
 pids=()
+# shellcheck source=../testbed/harness.sh
+source "$root/testbed/harness.sh"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  end_screen
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -44,17 +46,8 @@ await() {  # await WHAT COMMAND...: up to 10 s until the command succeeds
   echo "bench/run.sh: $what did not start" >&2
   exit 1
 }
-if [ -n "${PELNOR_BENCH_XVFB:-}" ]; then
-  Xvfb ":$PELNOR_BENCH_XVFB" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-  echo "$PELNOR_BENCH_XVFB" >"$work/display"
-else
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  pids+=($!)
-fi
-await "Xvfb" test -s "$work/display"
-display=":$(head -n1 "$work/display")"
-await "Xvfb" test -S "/tmp/.X11-unix/X${display#:}"
+start_screen 1280x1024x24
+display=$DISPLAY
 
 bus="unix:path=$work/session-bus"
 dbus-daemon --session --nofork --address="$bus" >"$work/dbus.log" 2>&1 &

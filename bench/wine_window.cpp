@@ -16,43 +16,16 @@
 #include <thread>
 
 #include "bench/support.h"
+#include "testbed/child_output.h"
 #include "testbed/wine_lab.h"
 
 namespace pelnor::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using pelnor::testing::ReadFrom;
 
 const std::string Prefix = PELNOR_BENCH_WINE_PREFIX;
-
-// Reads until a line arrives (or, with line null, until the end); false on
-// the deadline.
-bool ReadFrom(int fd, std::string& buffer, std::string* line, Clock::time_point deadline) {
-    for (;;) {
-        if (line != nullptr) {
-            if (const auto end = buffer.find('\n'); end != std::string::npos) {
-                *line = buffer.substr(0, end);
-                buffer.erase(0, end + 1);
-                if (!line->empty() && line->back() == '\r') {
-                    line->pop_back();
-                }
-                return true;
-            }
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd wait{fd, POLLIN, 0};
-        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) {
-            return false;
-        }
-        char chunk[4096];
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got <= 0) {
-            return line == nullptr;
-        }
-        buffer.append(chunk, static_cast<std::size_t>(got));
-    }
-}
 
 }  // namespace
 
@@ -105,15 +78,20 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
         if (setns(scanFd, CLONE_NEWNET) != 0 || !lab::UseOwnHostsFile("127.0.0.1 localhost\n")) {
             _exit(126);
         }
+        // The harness tells of a retry on the benchmark's own output (3).
+        const int own = fcntl(2, F_DUPFD, 10);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(out[1], 2);
+        dup2(own, 3);
+        close(own);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("PELNOR_PROGRAM", lab::WindowsPath(PELNOR_BENCH_WINDOWS_PROGRAM).c_str(), 1);
         setenv("PELNOR_BENCH_SWEEPS", order.c_str(), 1);
         execl("/bin/bash", "bash", "-c",
-              "\"$0\" \"$1\" >/dev/null 2>&1 && exec \"$2\" \"$1\" \"$3\" --gtest_filter=Bench.*",
-              PELNOR_BENCH_PREPARE_PREFIX, Prefix.c_str(), PELNOR_BENCH_WINE_RUN,
+              "\"$0\" prefix \"$1\" --fonts >/dev/null 2>&3 3>&- && "
+              "exec \"$2\" \"$1\" \"$3\" --gtest_filter=Bench.* 3>&-",
+              PELNOR_BENCH_HARNESS, Prefix.c_str(), PELNOR_BENCH_WINE_RUN,
               PELNOR_BENCH_WINDOW_DRIVER, static_cast<char*>(nullptr));
         _exit(127);
     }

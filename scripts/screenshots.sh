@@ -60,30 +60,22 @@ done
 
 printf '127.0.0.1 localhost\n10.77.0.5 pelnor-lab\n' >"$work/hosts"
 
-display=90
-while [ -e "/tmp/.X$display-lock" ] || [ -e "/tmp/.X11-unix/X$display" ]; do
-  display=$((display + 1))
-done
-
 # The part inside the lab: own host name and hosts file, an X server, Pelnor.
 cat >"$work/inside.sh" <<'INSIDE'
 set -euo pipefail
 hostname pelnor-lab
 mount --bind "$WORK/hosts" /etc/hosts
-export DISPLAY=":$DISPLAY_NUMBER"
-Xvfb "$DISPLAY" -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-xvfb=$!
+# A screen of this network namespace's own, in this mount namespace.
+# shellcheck source=../testbed/harness.sh
+source "$HARNESS"
+start_screen --own-network 640x480x24
 pelnor_pid=
 stop() {
   [ -n "$pelnor_pid" ] && kill "$pelnor_pid" 2>/dev/null || true
-  kill "$xvfb" 2>/dev/null || true
+  end_screen
   wait 2>/dev/null || true
 }
 trap stop EXIT
-for _ in $(seq 100); do
-  xdotool getmouselocation >/dev/null 2>&1 && break
-  sleep 0.1
-done
 
 grab() {
   sleep 1  # let the window finish drawing
@@ -117,7 +109,7 @@ exit 1
 INSIDE
 
 ip netns exec "$lab" unshare --mount --uts env WORK="$work" OUT="$out" PELNOR="$pelnor" \
-  DISPLAY_NUMBER="$display" bash "$work/inside.sh"
+  HARNESS="$PWD/testbed/harness.sh" bash "$work/inside.sh"
 
 # The Windows program under wine, from the windows preset, in a lab of the
 # tests' own (testbed/lab.h), with the window test driver clicking.

@@ -2,35 +2,14 @@
 # Builds Pelnor and runs every test.
 # Usage: scripts/test.sh [--sanitize] [--require GROUPS] [ctest arguments...]
 # Without --sanitize it also cross-builds the Windows preset and runs its tests
-# under wine. --require makes a test of those groups (root, lab, wine, x,
+# under wine, unless the CTest arguments rule them out (see below). --require makes a test of those groups (root, lab, wine, x,
 # tools, or all; comma separated) fail where it would skip: PELNOR_REQUIRE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Root in a checkout that another user owns (to run the tests that need root
-# on one's own machine) builds in folders of its own under root's home,
-# mounted over the checkout's for this run only: the owner's build folders
-# stay theirs and as they were.
-owner=$(stat -c %u:%g .)
-if [ "$(id -u)" -eq 0 ] && [ "${owner%:*}" -ne 0 ] && [ -z "${PELNOR_OWN_BUILDS:-}" ]; then
-  builds=~root/.cache/pelnor$PWD
-  dirs="build build-asan $(realpath -m --relative-to=. "$(scripts/windows-build-dir.sh)")"
-  for dir in $dirs; do
-    mkdir -p "$builds/$dir"
-    [ -e "$dir" ] || install -d -o "${owner%:*}" -g "${owner#*:}" "$dir"
-  done
-  echo "as root in a checkout of user ${owner%:*}: builds in $builds"
-  # shellcheck disable=SC2016 # expanded by the inner shell
-  exec env PELNOR_OWN_BUILDS="$builds" PELNOR_BUILD_DIRS="$dirs" \
-    unshare --mount --propagation private -- bash -c '
-    for dir in $PELNOR_BUILD_DIRS; do
-      mount --bind "$PELNOR_OWN_BUILDS/$dir" "$dir"
-    done
-    exec "$0" "$@"' "$PWD/scripts/test.sh" "$@"
-fi
-
 preset=default
 build=build
+args=("$@")
 while [ $# -gt 0 ]; do
   case $1 in
   --sanitize) preset=asan build=build-asan ;;
@@ -40,8 +19,45 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# The Windows preset is built, and its tests run, unless the CTest arguments
+# select tests by names that none of its tests and none of the Linux tests
+# that run it can have (scripts/needs-windows.sh): -R '^core\.' builds no
+# Windows program.
 windows=()
-[ "$preset" = default ] && windows=(windows)
+[ "$preset" = default ] && scripts/needs-windows.sh "$@" && windows=(windows)
+
+# Root in a checkout that another user owns (to run the tests that need root
+# on one's own machine) builds in folders of its own under root's home,
+# mounted over the checkout's for this run only: the owner's build folders
+# stay theirs and as they were. A folder made here only to mount over is
+# removed again when it is still empty.
+owner=$(stat -c %u:%g .)
+if [ "$(id -u)" -eq 0 ] && [ "${owner%:*}" -ne 0 ] && [ -z "${PELNOR_OWN_BUILDS:-}" ]; then
+  builds=~root/.cache/pelnor$PWD
+  dirs=$build
+  [ ${#windows[@]} -eq 0 ] || dirs+=" $(realpath -m --relative-to=. "$(scripts/windows-build-dir.sh)")"
+  made=()
+  for dir in $dirs; do
+    mkdir -p "$builds/$dir"
+    if [ ! -e "$dir" ]; then
+      install -d -o "${owner%:*}" -g "${owner#*:}" "$dir"
+      made+=("$dir")
+    fi
+  done
+  echo "as root in a checkout of user ${owner%:*}: builds in $builds (sudo rm -rf '$builds' removes them)"
+  status=0
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  env PELNOR_OWN_BUILDS="$builds" PELNOR_BUILD_DIRS="$dirs" \
+    unshare --mount --propagation private -- bash -c '
+    for dir in $PELNOR_BUILD_DIRS; do
+      mount --bind "$PELNOR_OWN_BUILDS/$dir" "$dir"
+    done
+    exec "$0" "$@"' "$PWD/scripts/test.sh" "${args[@]}" || status=$?
+  for dir in "${made[@]}"; do
+    rmdir -- "$PWD/$dir" 2>/dev/null || true
+  done
+  exit "$status"
+fi
 
 if [ ${#windows[@]} -gt 0 ]; then
   scripts/deps.sh run test windows-build windows
@@ -59,7 +75,9 @@ suites_skipped=()
 if [ ${#windows[@]} -gt 0 ]; then
   windows_build=$(scripts/windows-build-dir.sh)
   # One start makes the prefix, so that the tests do not race to create it.
-  if why=$(scripts/wine-run.sh "$windows_build/wine-prefix" wineboot --init 2>&1); then
+  if why=$(PELNOR_TEST=test.sh testbed/harness.sh prefix "$windows_build/wine-prefix" 2>&1); then
+    # A retry, told.
+    [ -z "$why" ] || echo "$why"
     reports+=("$windows_build/Testing/results.xml")
     ctest --preset windows -j "$(nproc)" --output-junit "${reports[-1]}" "$@" || status=$?
   else

@@ -65,6 +65,8 @@ end() {
 
 case $verb in
   hold)
+    # Made once, as the harness makes every prefix; then its server is held.
+    "$(dirname "$0")/../testbed/harness.sh" prefix "$WINEPREFIX"
     end
     # The server and the services that the first wine start brings up stay
     # for the run: they get no output of a caller's, which CTest waits for.

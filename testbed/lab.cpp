@@ -303,11 +303,16 @@ bool Lab::QuickArpFailure(std::string* error) const {
 // A link that is up drops everything until the kernel's link watcher gives it
 // its queue ("qdisc noop" until then), which can take a second on a busy
 // machine: without this wait the first probes of a test vanish.
-bool Lab::WaitForLinks(Ns ns, int links, std::string* error) const {
+// Waits until `ip -o link show ARGS...` lists `links` links that are up and
+// have their queue.
+static bool WaitForReadyLinks(const Lab& lab, Ns ns, const std::vector<std::string>& show,
+                              int links, std::string* error) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::vector<std::string> argv = {"ip", "-o", "link", "show"};
+    argv.insert(argv.end(), show.begin(), show.end());
     RunResult run;
     while (std::chrono::steady_clock::now() < deadline) {
-        run = ExecIn(ns, {"ip", "-o", "link", "show", "type", "veth"});
+        run = lab.ExecIn(ns, argv);
         int ready = 0;
         std::istringstream lines(run.output);
         for (std::string line; std::getline(lines, line);) {
@@ -323,6 +328,14 @@ bool Lab::WaitForLinks(Ns ns, int links, std::string* error) const {
     }
     *error = "links did not come up: " + run.output;
     return false;
+}
+
+bool Lab::WaitForLinks(Ns ns, int links, std::string* error) const {
+    return WaitForReadyLinks(*this, ns, {"type", "veth"}, links, error);
+}
+
+bool Lab::WaitForLink(Ns ns, const std::string& name, std::string* error) const {
+    return WaitForReadyLinks(*this, ns, {name}, 1, error);
 }
 
 bool Lab::Batch(Ns ns, const std::string& commands, std::string* error) const {

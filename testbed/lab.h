@@ -166,6 +166,9 @@ class Lab {
     std::string NetnsPath(Ns ns) const;
     int NamespaceFd(Ns ns) const;
     int AnsweringHosts() const { return answeringHosts_; }
+    // Waits up to 10 s until the link that a test added to the namespace is
+    // up and has its queue (see WaitForLinks); false with the reason.
+    bool WaitForLink(Ns ns, const std::string& name, std::string* error) const;
 
   private:
     Lab() = default;

@@ -17,17 +17,28 @@ inline constexpr std::string_view NeedsWine = "wine";    // wine and a Windows b
 inline constexpr std::string_view NeedsX = "x";          // an X server and its tools
 inline constexpr std::string_view NeedsTools = "tools";  // packages the test command installs
 
-inline bool Required(std::string_view group, const char* list = std::getenv("PELNOR_REQUIRE")) {
-    std::string_view groups = list == nullptr ? "" : list;
-    while (!groups.empty()) {
-        const std::size_t comma = groups.find(',');
-        const std::string_view named = groups.substr(0, comma);
-        if (named == group || named == "all") {
+// Whether the comma-separated list names the group (or, where it takes
+// "all", all groups).
+inline bool Names(std::string_view list, std::string_view group, bool all) {
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view named = list.substr(0, comma);
+        if (named == group || (all && named == "all")) {
             return true;
         }
-        groups = comma == std::string_view::npos ? "" : groups.substr(comma + 1);
+        list = comma == std::string_view::npos ? "" : list.substr(comma + 1);
     }
     return false;
+}
+
+inline bool Required(std::string_view group, const char* list = std::getenv("PELNOR_REQUIRE")) {
+    return list != nullptr && Names(list, group, true);
+}
+
+// A test declared with pelnor_test or pelnor_gtest gets its NEEDS as
+// PELNOR_NEEDS; one started otherwise may skip for any group.
+inline bool Declared(std::string_view group, const char* needs = std::getenv("PELNOR_NEEDS")) {
+    return needs == nullptr || Names(needs, group, false);
 }
 
 inline std::string MustRun(std::string_view group, std::string_view why) {
@@ -35,26 +46,38 @@ inline std::string MustRun(std::string_view group, std::string_view why) {
            "' must run here (PELNOR_REQUIRE), but: " + std::string(why);
 }
 
+inline std::string Undeclared(std::string_view group, std::string_view why) {
+    return "skips for the group '" + std::string(group) +
+           "', which the test's NEEDS (PELNOR_NEEDS) does not name: " + std::string(why);
+}
+
 }  // namespace pelnor::testing
 
-// GoogleTest: skips, or fails where the group must run; returns either way.
-#define PELNOR_GTEST_SKIP(group, why)                                      \
-    do {                                                                   \
-        const std::string pelnorWhy_ = (why);                              \
-        if (::pelnor::testing::Required(group)) {                          \
-            GTEST_FAIL() << ::pelnor::testing::MustRun(group, pelnorWhy_); \
-        }                                                                  \
-        GTEST_SKIP() << pelnorWhy_;                                        \
+// GoogleTest: skips, or fails where the group must run or the test does not
+// declare it; returns either way.
+#define PELNOR_GTEST_SKIP(group, why)                                         \
+    do {                                                                      \
+        const std::string pelnorWhy_ = (why);                                 \
+        if (!::pelnor::testing::Declared(group)) {                            \
+            GTEST_FAIL() << ::pelnor::testing::Undeclared(group, pelnorWhy_); \
+        }                                                                     \
+        if (::pelnor::testing::Required(group)) {                             \
+            GTEST_FAIL() << ::pelnor::testing::MustRun(group, pelnorWhy_);    \
+        }                                                                     \
+        GTEST_SKIP() << pelnorWhy_;                                           \
     } while (false)
 
 // Qt Test: the same.
-#define PELNOR_QSKIP(group, why)                                          \
-    do {                                                                  \
-        const std::string pelnorWhy_ = (why);                             \
-        if (::pelnor::testing::Required(group)) {                         \
-            QFAIL(::pelnor::testing::MustRun(group, pelnorWhy_).c_str()); \
-        }                                                                 \
-        QSKIP(pelnorWhy_.c_str());                                        \
+#define PELNOR_QSKIP(group, why)                                             \
+    do {                                                                     \
+        const std::string pelnorWhy_ = (why);                                \
+        if (!::pelnor::testing::Declared(group)) {                           \
+            QFAIL(::pelnor::testing::Undeclared(group, pelnorWhy_).c_str()); \
+        }                                                                    \
+        if (::pelnor::testing::Required(group)) {                            \
+            QFAIL(::pelnor::testing::MustRun(group, pelnorWhy_).c_str());    \
+        }                                                                    \
+        QSKIP(pelnorWhy_.c_str());                                           \
     } while (false)
 
 // A case that this run of the test does not ask for (a variant that another

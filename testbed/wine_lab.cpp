@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <thread>
 
@@ -39,25 +40,15 @@ void EndWineserver(const std::string& prefix) {
 bool MakePrefix(const Lab& lab, const std::string& prefix, std::string* error) {
     // Left to a program's first start, a start that failed had the session's
     // end stop wine's first boot half-way, and every later session failed on
-    // the half-made prefix.
-    const std::string made = prefix + "/.pelnor-made";
-    if (std::filesystem::exists(made)) {
-        return true;
-    }
-    // Wine's first start in a new prefix has, rarely, failed at once; it gets
-    // a second try in a prefix made anew.
-    RunResult boot;
-    for (int tries = 0; tries < 2 && boot.exitCode != 0; ++tries) {
-        std::error_code ignored;
-        std::filesystem::remove_all(prefix, ignored);
-        boot =
-            lab.ExecIn(Ns::Scan, {PELNOR_WINE_SERVER, prefix, "run", "wine", "wineboot", "--init"});
-    }
-    if (boot.exitCode != 0 || !std::ofstream(made)) {
-        *error = "could not make the wine prefix " + prefix + " (wineboot --init: exit status " +
-                 std::to_string(boot.exitCode) + "): " + boot.output;
+    // the half-made prefix: the harness makes it, marks it, and retries what
+    // testbed/wine_flakes.txt lists.
+    const RunResult boot = lab.ExecIn(Ns::Scan, {PELNOR_HARNESS, "prefix", prefix});
+    if (boot.exitCode != 0) {
+        *error = "could not make the wine prefix " + prefix + ": " + boot.output;
         return false;
     }
+    // A retry shows in the test's output.
+    std::cerr << boot.output;
     return true;
 }
 

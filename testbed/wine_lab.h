@@ -15,9 +15,9 @@ namespace pelnor::lab {
 // a new server where it is started and nothing of a session outlives it.
 void EndWineserver(const std::string& prefix);
 
-// Makes the prefix unless an earlier call made it: one wineboot of its own in
-// the scan namespace, waited for with everything it started, then a mark in
-// the prefix. A prefix without the mark is removed and made anew.
+// Makes the prefix unless an earlier call made it: testbed/harness.sh prefix
+// in the scan namespace, whose one wineboot is waited for with everything it
+// started, then marked; one that it left half made is made anew.
 bool MakePrefix(const Lab& lab, const std::string& prefix, std::string* error);
 
 // The exit codes of a forked child that starts wine in the lab when it fails

@@ -13,7 +13,7 @@ source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/known_dlls.sh"
 build=$1 version=$2
 zip=$build/packaging/windows/pelnor-$version-win64.zip
-[ -e "$zip" ] || skip "no Windows build with packages: $zip"
+[ -e "$zip" ] || skip wine "no Windows build with packages: $zip"
 need_tool unzip unzip
 objdump=x86_64-w64-mingw32-objdump
 need_tool $objdump binutils-mingw-w64-x86-64

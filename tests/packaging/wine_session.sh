@@ -7,9 +7,12 @@
 # The namespace comes with a mount namespace in which the X sockets' folder
 # and the folder of compiled keymaps are empty and its own: X servers in
 # different network namespaces do not see each other's sockets, so without it
-# parallel tests could take the same display and remove each other's files.
+# parallel tests could take the same display and remove each other's files
+# (testbed/harness.sh, start_screen --own-network).
 
 wine_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../scripts" && pwd)
+# shellcheck source=../../testbed/harness.sh
+source "$wine_scripts/../testbed/harness.sh"
 
 # Re-runs the calling script inside new network and mount namespaces, with
 # only loopback, then makes the session. Call it first, with the script's
@@ -25,14 +28,6 @@ wine_session() {
         PELNOR_TEST_NETNS=1 exec unshare --net --mount -- bash "$0" "$@"
     fi
     ip link set lo up
-    mkdir -p /tmp/.X11-unix /var/lib/xkb
-    mount -t tmpfs -o mode=1777 pelnor-x11 /tmp/.X11-unix
-    # Every session's server is display 0, and compiles its keymap into
-    # /var/lib/xkb/server-0.xkm when it starts and again each time its last
-    # client goes (as when a test ends the wineserver): in a shared folder two
-    # servers clash on that file, and the loser exits ("Failed to activate
-    # virtual core keyboard").
-    mount -t tmpfs pelnor-xkb /var/lib/xkb
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/pelnor-wine.XXXXXX")
     export HOME=$scratch/home WINEDEBUG=-all
     # No menu entries on the Linux side for the Start-menu shortcuts.
@@ -40,44 +35,24 @@ wine_session() {
     source "$wine_scripts/wine-env.sh" "$scratch/prefix"
     trap end_wine_session EXIT
     mkdir "$scratch/home"
-    # No lock file either: the display is this namespace's alone.
-    Xvfb -displayfd 3 -nolock -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [ -s "$scratch/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$scratch/display" ] || {
-        echo "FAIL: Xvfb did not start: $(x_server_state)" >&2
+    # Every session's server is display 0 in its own network namespace.
+    start_screen --own-network 1280x1024x24 || exit 1
+    # Made, and retried where testbed/wine_flakes.txt says so, by the harness.
+    "$wine_scripts/../testbed/harness.sh" prefix "$WINEPREFIX" || {
+        echo "FAIL: no wine prefix could be made" >&2
         exit 1
     }
-    export DISPLAY=:$(cat "$scratch/display")
-    # Wine's first start in a new prefix has, rarely, failed at once; it gets
-    # a second try in a prefix made anew.
-    wine wineboot --init >>"$scratch/wineboot.log" 2>&1 || {
-        wineserver -k >/dev/null 2>&1 || true
-        wineserver -w
-        rm -rf "$WINEPREFIX" && mkdir "$WINEPREFIX"
-        wine wineboot --init >>"$scratch/wineboot.log" 2>&1
-    } || {
-        echo "FAIL: wineboot --init failed twice: $(cat "$scratch/wineboot.log")" >&2
-        exit 1
-    }
-    wineserver -w
     drive_c=$WINEPREFIX/drive_c
     profile=$drive_c/users/$(id -un)
 }
 
 # What the session's X server said, once it has exited.
-x_server_state() {
-    kill -0 "$xvfb" 2>/dev/null || echo "Xvfb has exited: $(cat "$scratch/xvfb.log")"
-}
+x_server_state() { screen_state; }
 
 end_wine_session() {
     "$wine_scripts/wine-server.sh" "$WINEPREFIX" end || true
     [ -z "${lab_host:-}" ] || kill "$lab_host" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
+    end_screen
     rm -rf "$scratch"
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/text_codec.h"
+#include "testbed/child_output.h"
 #include "testbed/lab.h"
 #include "testbed/require.h"
 #include "testbed/wine_lab.h"
@@ -154,31 +155,8 @@ class WineSession {
 
     bool ReadLine(std::string& line, int timeoutMs) {
         line.clear();
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            const auto end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                if (!line.empty() && line.back() == '\r') {
-                    line.pop_back();
-                }
-                return true;
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
-                    .count();
-            pollfd wait{fromDriver_, POLLIN, 0};
-            if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) {
-                return false;
-            }
-            char chunk[4096];
-            const ssize_t got = read(fromDriver_, chunk, sizeof chunk);
-            if (got <= 0) {
-                return false;
-            }
-            buffer_.append(chunk, static_cast<std::size_t>(got));
-        }
+        return ::pelnor::testing::ReadFrom(fromDriver_, buffer_, &line,
+                                           Clock::now() + std::chrono::milliseconds(timeoutMs));
     }
 
     pid_t child_ = -1;

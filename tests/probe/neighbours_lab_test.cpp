@@ -84,20 +84,7 @@ class NeighboursLab : public ::testing::Test {
     static void TearDownTestSuite() { lab_.reset(); }
 
     // The new link drops what it is given until its queue is there.
-    static bool WaitUntilUp() {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < deadline) {
-            const std::string links =
-                lab_->ExecIn(Ns::Scan, {"ip", "-o", "link", "show", "n0"}).output;
-            if (links.find("state UP") != std::string::npos &&
-                links.find("qdisc noop") == std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        error_ = "n0 did not come up";
-        return false;
-    }
+    static bool WaitUntilUp() { return lab_->WaitForLink(Ns::Scan, "n0", &error_); }
 
     void SetUp() override {
         if (auto why = Lab::Available()) {

@@ -20,7 +20,9 @@ for program in "$@"; do
         chown -R nobody: "$cwd"
         run=(setpriv --reuid=nobody --regid=nogroup --clear-groups "$scratch/$name")
     fi
-    output=$(cd "$cwd" && HOME="$cwd" QT_QPA_PLATFORM=offscreen "${run[@]}" 2>&1)
+    # It is to skip here, whatever this run requires.
+    output=$(cd "$cwd" && env -u PELNOR_REQUIRE -u PELNOR_NEEDS HOME="$cwd" \
+        QT_QPA_PLATFORM=offscreen "${run[@]}" 2>&1)
     if ! grep -q -i 'skip' <<<"$output"; then
         echo "FAIL: $name did not skip without root:"
         echo "$output" | tail -n 20

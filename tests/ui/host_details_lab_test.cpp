@@ -128,19 +128,9 @@ bool RunsAsFormula(const QString& field) {
     return formula.match(field).hasMatch() && !number.match(field).hasMatch();
 }
 
+// The new link drops what it is given until its queue is there.
 bool WaitUntilUp(const lab::Lab& lab, std::string* error) {
-    // The new link drops what it is given until its queue is there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string links = lab.ExecIn(Ns::Scan, {"ip", "-o", "link", "show", "n0"}).output;
-        if (links.find("state UP") != std::string::npos &&
-            links.find("qdisc noop") == std::string::npos) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    *error = "n0 did not come up";
-    return false;
+    return lab.WaitForLink(Ns::Scan, "n0", error);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <tuple>
 #include <vector>
 
+#include "testbed/child_output.h"
 #include "testbed/hostile_names.h"
 #include "testbed/lab.h"
 #include "testbed/name_responders.h"
@@ -38,6 +39,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using lab::Lab;
+using ::pelnor::testing::ReadFrom;
 
 constexpr int AnsweringHosts = 20;
 // The lab hosts from here on answer mDNS with the hostile names' table, one
@@ -58,63 +60,38 @@ bool OnPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Reads until a line arrives (or, with line null, until the end); false on
-// the deadline.
-bool ReadFrom(int fd, std::string& buffer, std::string* line, Clock::time_point deadline) {
-    for (;;) {
-        if (line != nullptr) {
-            if (const auto end = buffer.find('\n'); end != std::string::npos) {
-                *line = buffer.substr(0, end);
-                buffer.erase(0, end + 1);
-                if (!line->empty() && line->back() == '\r') {
-                    line->pop_back();
-                }
-                return true;
-            }
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd wait{fd, POLLIN, 0};
-        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) {
-            return false;
-        }
-        char chunk[4096];
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got <= 0) {
-            return line == nullptr;
-        }
-        buffer.append(chunk, static_cast<std::size_t>(got));
-    }
-}
-
-// An X server of its own on a free display, for as long as the object lives.
+// An X server of its own on a free display, for as long as the object lives:
+// the harness's screen around a command that tells the display and waits
+// for its input to close.
 class VirtualScreen {
   public:
     VirtualScreen() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
+        int out[2], in[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) {
             return;
         }
         pid_ = fork();
         if (pid_ == 0) {
-            dup2(fds[1], 3);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            execl(PELNOR_HARNESS, PELNOR_HARNESS, "screen", "1024x768x24", "sh", "-c",
+                  "echo \"$DISPLAY\" && exec cat >/dev/null", static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(fds[1]);
+        close(out[1]);
+        close(in[0]);
+        hold_ = in[1];
         std::string buffer, line;
-        if (pid_ > 0 && ReadFrom(fds[0], buffer, &line, Clock::now() + std::chrono::seconds(20))) {
-            display_ = ":" + line;
+        if (pid_ > 0 && ReadFrom(out[0], buffer, &line, Clock::now() + std::chrono::seconds(20))) {
+            display_ = line;
         }
-        close(fds[0]);
+        close(out[0]);
     }
     ~VirtualScreen() {
+        if (hold_ >= 0) {
+            close(hold_);
+        }
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
     }
@@ -122,6 +99,7 @@ class VirtualScreen {
 
   private:
     pid_t pid_ = -1;
+    int hold_ = -1;
     std::string display_;
 };
 
@@ -185,9 +163,14 @@ TEST_P(WindowUnderWine, DriverPasses) {
                                   lab::HostAddress(3) + " xn--tiq422dcjers9a\n")) {
             _exit(lab::StartNoHostsFile);
         }
+        // The harness tells of a retry on the test's own output (3), not on
+        // the pipe that says "ready".
+        const int own = fcntl(2, F_DUPFD, 10);
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(out[1], 2);
+        dup2(own, 3);
+        close(own);
         setenv("DISPLAY", screen.Display().c_str(), 1);
         setenv("PELNOR_PROGRAM", lab::WindowsPath(PELNOR_WINDOWS_PROGRAM).c_str(), 1);
         setenv("PELNOR_LAB_NETWORK", network.c_str(), 1);
@@ -200,9 +183,10 @@ TEST_P(WindowUnderWine, DriverPasses) {
         const char* only = std::getenv("PELNOR_DRIVER_FILTER");
         const std::string filter = std::string("--gtest_filter=") + (only ? only : GetParam());
         execl("/bin/bash", "bash", "-c",
-              "\"$0\" \"$1\" >/dev/null 2>&1 && exec \"$2\" \"$1\" \"$3\" \"$4\"",
-              PELNOR_PREPARE_PREFIX, Prefix.c_str(), PELNOR_WINE_RUN, PELNOR_WINDOW_DRIVER,
-              filter.c_str(), static_cast<char*>(nullptr));
+              "\"$0\" prefix \"$1\" --fonts >/dev/null 2>&3 3>&- && "
+              "exec \"$2\" \"$1\" \"$3\" \"$4\" 3>&-",
+              PELNOR_HARNESS, Prefix.c_str(), PELNOR_WINE_RUN, PELNOR_WINDOW_DRIVER, filter.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(in[0]);

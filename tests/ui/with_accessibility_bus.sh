@@ -13,22 +13,17 @@ for tool in Xvfb dbus-run-session "$launcher"; do
 done
 
 if [ "${1:-}" != --inside ]; then
-  # The server picks a free display itself and tells its number, so that
-  # tests that run side by side never race for one.
-  displays=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displays" 2>/dev/null &
-  server=$!
-  trap 'kill $server 2>/dev/null || true; rm -f "$displays"' EXIT
-  for _ in $(seq 100); do
-    [ -s "$displays" ] && break
-    kill -0 $server 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
-    sleep 0.05
-  done
-  DISPLAY=":$(head -n1 "$displays")" dbus-run-session -- "$0" --inside "$@"
-  exit
+  exec "$(dirname "$0")/../../testbed/harness.sh" screen 1024x768x24 \
+    dbus-run-session -- "$0" --inside "$@"
 fi
 shift
+# The buses' and dconf's files go to a home of the run's own.
+own=$(mktemp -d "${TMPDIR:-/tmp}/pelnor-session.XXXXXX")
+trap 'rm -rf -- "$own"' EXIT
+export HOME=$own XDG_CACHE_HOME=$own/cache XDG_CONFIG_HOME=$own/config XDG_RUNTIME_DIR=$own/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Qt notices the bus when it appears, so the command need not wait for it.
 "$launcher" --launch-immediately >/dev/null 2>&1 &
-trap 'kill $! 2>/dev/null || true' EXIT
+bus=$!
+trap 'kill $bus 2>/dev/null || true; wait $bus 2>/dev/null || true; rm -rf -- "$own"' EXIT
 "$@"

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Makes a wine prefix fit for the window tests and the screenshots, as a
+# Makes a made wine prefix fit for the window tests and the screenshots, as a
 # Chinese Windows would show the program: the installed CJK font stands in for
 # SimSun and the default GUI font, wine draws the window frames itself (Xvfb
 # has no window manager), and the caption buttons have their glyph font.
-# Run it where the programs will run (inside the lab's namespace): it starts
-# the prefix's wineserver. Usage: prepare_prefix.sh PREFIX
+# Started by testbed/harness.sh (prefix PREFIX --fonts), where the programs
+# will run (inside the lab's namespace): it starts the prefix's wineserver.
+# Usage: prefix_fonts.sh PREFIX
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 run=$here/../scripts/wine-run.sh
 prefix=$1
 
-"$run" "$prefix" wineboot --init >/dev/null 2>&1
 fonts=$prefix/drive_c/windows/Fonts
 cjk=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
 cp -f "$cjk" "$fonts/"

@@ -1,20 +1,34 @@
 #include "ui/qt/start_program.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <cfenv>
 #include <cstdlib>
 
-#include "scan/catalogue_zh_cn.h"
 #include "scan/scan.h"
+#include "ui/app/languages.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_event_loop.h"
 
 namespace pelnor {
+namespace {
+
+// Qt reads LANGUAGE, then LC_ALL, LC_MESSAGES and LANG, and needs no
+// generated locale for it; "C" where none is set.
+const catalogue::Table& TableForUser() {
+    std::vector<std::string> tags;
+    for (const QString& tag : QLocale::system().uiLanguages()) {
+        tags.push_back(tag.toStdString());
+    }
+    return app::TableFor(tags);
+}
+
+}  // namespace
 
 std::int32_t RunMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
                            const std::function<void(MainWindow&)>& shown) {
     // The language first: the scan logic speaks from it from the start.
-    catalogue::Choose(catalogue::Chinese);
+    catalogue::Choose(TableForUser());
     CreateScanGlobals();
     // Registered once, however often this runs; it releases the globals when
     // the process ends in order.

@@ -1,10 +1,14 @@
 #include "ui/qt/start_program.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QTranslator>
 #include <cfenv>
 #include <cstdlib>
 
+#include "scan/catalogue_zh_cn.h"
 #include "scan/scan.h"
 #include "ui/app/languages.h"
 #include "ui/qt/main_window.h"
@@ -25,10 +29,31 @@ const catalogue::Table& TableForUser() {
 
 }  // namespace
 
+bool SpeakToolkitInChosenLanguage() {
+    static QPointer<QTranslator> chinese;
+    if (&catalogue::Chosen() != &catalogue::Chinese) {
+        if (chinese) {
+            QCoreApplication::removeTranslator(chinese);
+        }
+        return false;
+    }
+    if (!chinese) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (!translator->load(QStringLiteral("qtbase_zh_CN"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            delete translator;
+            return false;
+        }
+        chinese = translator;
+    }
+    return QCoreApplication::installTranslator(chinese);
+}
+
 std::int32_t RunMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
                            const std::function<void(MainWindow&)>& shown) {
     // The language first: the scan logic speaks from it from the start.
     catalogue::Choose(TableForUser());
+    SpeakToolkitInChosenLanguage();
     CreateScanGlobals();
     // Registered once, however often this runs; it releases the globals when
     // the process ends in order.

@@ -49,11 +49,15 @@ bool SpeakToolkitInChosenLanguage() {
     return QCoreApplication::installTranslator(chinese);
 }
 
+void ChooseUsersLanguage() {
+    catalogue::Choose(TableForUser());
+    SpeakToolkitInChosenLanguage();
+}
+
 std::int32_t RunMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
                            const std::function<void(MainWindow&)>& shown) {
     // The language first: the scan logic speaks from it from the start.
-    catalogue::Choose(TableForUser());
-    SpeakToolkitInChosenLanguage();
+    ChooseUsersLanguage();
     CreateScanGlobals();
     // Registered once, however often this runs; it releases the globals when
     // the process ends in order.

@@ -22,6 +22,10 @@ std::int32_t StartProgram(int argc, char** argv);
 // Gives whether a catalogue is in use; without the file Qt speaks English.
 bool SpeakToolkitInChosenLanguage();
 
+// The language of the user's list (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), for
+// the scan logic and the toolkit alike; before the first window.
+void ChooseUsersLanguage();
+
 // Everything after the toolkit: the scan globals, the exit routine, the main
 // window on the system ports, and the main loop. `shown` runs once the window
 // is shown, before the loop starts (test drivers use it).

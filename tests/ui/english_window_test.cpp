@@ -121,6 +121,46 @@ class EnglishWindow : public QObject {
                  QStringLiteral("Local IP: 192.0.2.23"));
     }
 
+    // The status line's sentences at their longest numbers and addresses.
+    void theStatusSentencesFitTheStatusLine() {
+        MainWindow window(echo_, addresses_, QtEventPort());
+        const auto* status = window.WidgetOf<QLabel>(Control::在线主机数);
+        const auto t = [](catalogue::Key key) { return std::string(catalogue::Utf8(key)); };
+        using K = catalogue::Key;
+        const std::string widest = "255.255.255.255";
+        const std::string sentences[] = {
+            t(K::Starting),
+            t(K::Connecting) + widest + t(K::Ellipsis),
+            t(K::BlankStart),
+            t(K::BlankEnd),
+            t(K::DoneAnswering) + "255" + t(K::FullStop),
+            t(K::DoneSearched) + "255" + t(K::FullStop),
+            t(K::StoppedAnswering) + "255" + t(K::FullStop),
+            t(K::StoppedSearched) + "255" + t(K::FullStop),
+            t(K::Pinging),
+            t(K::EmptyHost),
+            t(K::AttemptBefore) + "99" + t(K::AttemptAfter),
+            t(K::NotOnline),
+            t(K::DoneBefore) + "99" + t(K::DoneAverage) + "9999" + t(K::DoneAfter),
+            t(K::NoIcmp),
+            t(K::LocalAddress) + widest,
+            t(K::NoLocalAddress),
+            t(K::LookingUpNames),
+            t(K::NamesFoundBefore) + "255" + t(K::NamesFoundAfter),
+        };
+        const int room = layout::SpecOf(Control::在线主机数).place.width - 2;
+        for (const std::string& sentence : sentences) {
+            const int width =
+                status->fontMetrics().horizontalAdvance(QString::fromStdString(sentence));
+            QVERIFY2(
+                width <= room,
+                qPrintable(QStringLiteral("Qt: \"%1\" is %2 px wider than the status line's %3 px")
+                               .arg(QString::fromStdString(sentence))
+                               .arg(width - room)
+                               .arg(room)));
+        }
+    }
+
     void theAboutWindowIsEnglish() {
         QWidget about;
         BuildWindow(about, layout::AboutWindow, [](const layout::ControlSpec&, QWidget*) {});

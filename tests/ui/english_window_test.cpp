@@ -180,15 +180,23 @@ class EnglishWindow : public QObject {
         }
     }
 
-    void aSweepEndsWithTheEnglishSummary() {
-        MainWindow window(echo_, addresses_, QtEventPort());
-        window.show();
-        window.Controls().WriteText(Control::起始地址, "192.0.2.1");
-        window.Controls().WriteText(Control::终止地址, "192.0.2.3");
-        window.WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
-        QTest::mouseClick(window.WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
-        QTRY_COMPARE(window.WidgetOf<QLabel>(Control::在线主机数)->text(),
-                     QStringLiteral("Done, hosts searched: 3."));
+    // An English sweep, then a Chinese one in the same process: each window
+    // says its own language's summary.
+    void eachSweepEndsWithItsLanguagesSummary() {
+        const auto sweep = [this] {
+            MainWindow window(echo_, addresses_, QtEventPort());
+            window.show();
+            window.Controls().WriteText(Control::起始地址, "192.0.2.1");
+            window.Controls().WriteText(Control::终止地址, "192.0.2.3");
+            window.WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(false);
+            QTest::mouseClick(window.WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+            return window.WidgetOf<QLabel>(Control::在线主机数)->text();
+        };
+        QCOMPARE(sweep(), QStringLiteral("Done, hosts searched: 3."));
+        catalogue::Choose(catalogue::Chinese);
+        QCOMPARE(sweep(), QStringLiteral("搜索完成，此次搜索主机数：3。"));
+        catalogue::Choose(catalogue::English);
+        QCOMPARE(sweep(), QStringLiteral("Done, hosts searched: 3."));
     }
 };
 

@@ -8,27 +8,27 @@
 namespace pelnor::catalogue {
 namespace {
 
-struct Spoken {
+struct Speaking {
     const Table* table = &Chinese;
     std::array<Text, KeyCount> cp936{};
     bool converted = false;
 };
 
-Spoken& Current() {
-    static Spoken spoken;
+Speaking& CurrentTable() {
+    static Speaking spoken;
     return spoken;
 }
 
 }  // namespace
 
 void Choose(const Table& table) {
-    Spoken& spoken = Current();
+    Speaking& spoken = CurrentTable();
     spoken.table = &table;
     spoken.converted = false;
 }
 
 const Table& Chosen() {
-    return *Current().table;
+    return *CurrentTable().table;
 }
 
 std::string_view Utf8(Key key) {
@@ -36,7 +36,7 @@ std::string_view Utf8(Key key) {
 }
 
 const Text& Cp936(Key key) {
-    Spoken& spoken = Current();
+    Speaking& spoken = CurrentTable();
     // All at once: the scan logic asks from the window's thread alone.
     if (!spoken.converted) {
         for (const Key each : AllKeys) {

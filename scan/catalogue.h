@@ -167,6 +167,23 @@ const Table& Chosen();
 
 // The chosen table's text.
 std::string_view Utf8(Key key);
+
+// A key that reads as the chosen table's text wherever a string_view is
+// taken, so that a constant follows the language chosen at start.
+struct Spoken {
+    Key key;
+    operator std::string_view() const { return Utf8(key); }  // NOLINT: reads as its text
+    friend bool operator==(Spoken spoken, std::string_view text) {
+        return std::string_view(spoken) == text;
+    }
+    // Streams, such as a test's messages, print its text.
+    template <typename Stream>
+    requires requires(Stream& out, std::string_view text) { out << text; }
+    friend Stream& operator<<(Stream& out, Spoken spoken) {
+        out << std::string_view(spoken);
+        return out;
+    }
+};
 // The same in the program's code page, converted once for each choice.
 const Text& Cp936(Key key);
 

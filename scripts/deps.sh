@@ -10,7 +10,7 @@ declare -A groups=(
   # search for it ("Could NOT find XKB") when CMake configures; ieee-data
   # gives the table of network card makers, libmnl-dev the netlink requests,
   # libidn2-dev the international form of host names.
-  [run]="cmake g++ make qt6-base-dev libxkbcommon-dev fonts-wqy-zenhei ieee-data libmnl-dev libidn2-dev"
+  [run]="cmake g++ make qt6-base-dev libxkbcommon-dev fonts-wqy-zenhei qt6-translations-l10n ieee-data libmnl-dev libidn2-dev"
   # Building and running every test, the fuzzers and the reliability run.
   [test]="libgtest-dev libgmock-dev libcap-dev libcap2-bin
           iproute2 procps util-linux git file

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes screenshots of Pelnor under Xvfb and writes them to docs/screenshots/:
-# after start-up, after a finished sweep, and with the About window open.
+# after start-up, after a finished sweep, and with the About window open, in
+# Chinese and, named *-en.png, in English.
 #
 # Pelnor runs inside a throw-away lab, so that nothing real is pinged: its own
 # network namespace with the address 10.77.0.5, a peer namespace behind a veth
@@ -79,8 +80,8 @@ trap stop EXIT
 
 grab() {
   sleep 1  # let the window finish drawing
-  "$WORK/grab_screen" "$OUT/$1"
-  echo "wrote $OUT/$1"
+  "$WORK/grab_screen" "$OUT/$1$SUFFIX.png"
+  echo "wrote $OUT/$1$SUFFIX.png"
 }
 click() {  # a point in the main window's client area
   xdotool mousemove $((X + $1)) $((Y + $2)) click 1
@@ -90,38 +91,45 @@ click() {  # a point in the main window's client area
 pelnor_pid=$!
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pelnor$' | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "$main")"
-grab startup.png
+grab startup
 
 click 281 301  # 搜索
 sleep 3  # the lab's range takes well under a second
-grab sweep.png
+grab sweep
 
 click 424 303  # 帮助
-timeout 20 xdotool search --sync --onlyvisible --name '关于' >/dev/null
-grab about.png
+timeout 20 xdotool search --sync --onlyvisible --name "$ABOUT" >/dev/null
+grab about
 xdotool key Escape
 for _ in $(seq 50); do
-  xdotool search --onlyvisible --name '关于' >/dev/null 2>&1 || exit 0
+  xdotool search --onlyvisible --name "$ABOUT" >/dev/null 2>&1 || exit 0
   sleep 0.1
 done
 echo "the About window did not close on Esc" >&2
 exit 1
 INSIDE
 
+# The Chinese window, then the English one (the About window's title differs).
 ip netns exec "$lab" unshare --mount --uts env WORK="$work" OUT="$out" PELNOR="$pelnor" \
-  HARNESS="$PWD/testbed/harness.sh" bash "$work/inside.sh"
+  HARNESS="$PWD/testbed/harness.sh" LANGUAGE=zh_CN SUFFIX= ABOUT='关于' bash "$work/inside.sh"
+ip netns exec "$lab" unshare --mount --uts env WORK="$work" OUT="$out" PELNOR="$pelnor" \
+  HARNESS="$PWD/testbed/harness.sh" LANGUAGE=en SUFFIX=-en ABOUT='^About$' bash "$work/inside.sh"
 
 # The Windows program under wine, from the windows preset, in a lab of the
 # tests' own (testbed/lab.h), with the window test driver clicking.
 windows_test=$build/tests/ui/ui_win32_window_lab_test
 if [ -x "$windows_build/ui/win32/pelnor.exe" ] && [ -x "$windows_build/tests/windows/window_driver.exe" ]; then
   cmake --build "$build" -j "$(nproc)" --target ui_win32_window_lab_test >/dev/null
-  PELNOR_DRIVER_FILTER=Lab.Shots PELNOR_SHOTS="Z:${work//\//\\}" "$windows_test" \
-    --gtest_filter='*WindowUnderWine*Lab' >"$work/windows.log" 2>&1 ||
-    { cat "$work/windows.log" >&2; exit 1; }
-  for shot in startup sweep about; do
-    convert "$work/$shot.bmp" "$out/windows-$shot.png"
-    echo "wrote $out/windows-$shot.png"
+  for language in zh_CN en_US; do
+    suffix=
+    [ "$language" = zh_CN ] || suffix=-en
+    LC_MESSAGES=$language.UTF-8 PELNOR_DRIVER_FILTER=Lab.Shots PELNOR_SHOTS="Z:${work//\//\\}" \
+      "$windows_test" --gtest_filter='*WindowUnderWine*Lab' >"$work/windows.log" 2>&1 ||
+      { cat "$work/windows.log" >&2; exit 1; }
+    for shot in startup sweep about; do
+      convert "$work/$shot.bmp" "$out/windows-$shot$suffix.png"
+      echo "wrote $out/windows-$shot$suffix.png"
+    done
   done
 else
   echo "no Windows build (cmake --preset windows && cmake --build --preset windows): Windows pictures skipped"

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/text_codec.h"
+#include "ui/layout/chosen_texts.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -24,7 +25,7 @@ HeadlessWindow::HeadlessWindow(bool recording) : recording_(recording) {
         switch (spec.kind) {
             case layout::Kind::EditBox:
             case layout::Kind::Label:
-                texts_[IndexOf(control)] = Utf8ToText(spec.text);
+                texts_[IndexOf(control)] = Utf8ToText(layout::InChosen(spec.text));
                 break;
             case layout::Kind::CheckBox:
                 checked_ = layout::Has(spec, layout::Checked);

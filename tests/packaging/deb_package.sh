@@ -40,9 +40,10 @@ Maintainer $maintainer
 FIELDS
 [ -n "$(field Description | sed -n 2p)" ] || fail "Description has no long text"
 
-# Dependencies: the shared libraries found by dpkg-shlibdeps, and the font.
+# Dependencies: the shared libraries found by dpkg-shlibdeps, the font and
+# Qt's catalogues.
 depends=$(field Depends | tr -d ' ')
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libidn2-0 fonts-wqy-zenhei; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libidn2-0 fonts-wqy-zenhei qt6-translations-l10n; do
     case ",$depends," in
     *",$package,"* | *",$package("*) ;;
     *) fail "Depends lacks $package: $depends" ;;

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "core/text_codec.h"
+#include "scan/catalogue_en.h"
 #include "scan/catalogue_zh_cn.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
 #include "testbed/fake_ports.h"
 #include "testbed/headless_window.h"
+#include "ui/layout/chosen_texts.h"
+#include "ui/layout/layout.h"
 
 namespace pelnor {
 namespace {
@@ -75,6 +78,55 @@ TEST_F(Catalogue, EachKeyHasItsOwnTextInCodePage936) {
         EXPECT_EQ(TextToUtf8(catalogue::Cp936(key)), utf8);
         EXPECT_EQ(catalogue::Utf8(key), utf8);
     }
+}
+
+TEST_F(Catalogue, AnEnglishSweepAndAChineseOneEachSayTheirOwnSentences) {
+    catalogue::Choose(catalogue::English);
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Searching...", "Connecting: 192.0.2.1...",
+                                                       "Done, hosts searched: 1."}));
+    catalogue::Choose(catalogue::Chinese);
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"开始搜索……", "连接：192.0.2.1……",
+                                                       "搜索完成，此次搜索主机数：1。"}));
+}
+
+// Code page 936 holds every text of every table, and a caption keeps the
+// Chinese caption's access key, so that a trained hand works in either.
+TEST_F(Catalogue, EveryTableKeepsTheAccessKeysAndCodePage936) {
+    for (const catalogue::Table* table : {&catalogue::Chinese, &catalogue::English}) {
+        catalogue::Choose(*table);
+        for (const Key key : catalogue::AllKeys) {
+            const std::string_view utf8 = catalogue::TextOf(*table, key);
+            const std::string_view chinese = catalogue::TextOf(catalogue::Chinese, key);
+            SCOPED_TRACE(std::string(chinese));
+            EXPECT_EQ(TextToUtf8(catalogue::Cp936(key)), utf8);
+            EXPECT_EQ(layout::AccessKeyOf(utf8), layout::AccessKeyOf(chinese));
+            // Only a piece that a Chinese sentence needs may be empty elsewhere.
+            EXPECT_TRUE(!utf8.empty() || key == Key::AddressFieldAfter || key == Key::AboutDay);
+        }
+    }
+}
+
+// The windows' texts are found by their Chinese text: two keys that share
+// one share it in every table.
+TEST_F(Catalogue, TheWindowsTextsAreFoundByTheirChineseText) {
+    for (const Key one : layout::WindowTextKeys()) {
+        for (const Key other : layout::WindowTextKeys()) {
+            if (catalogue::TextOf(catalogue::Chinese, one) ==
+                catalogue::TextOf(catalogue::Chinese, other)) {
+                EXPECT_EQ(catalogue::TextOf(catalogue::English, one),
+                          catalogue::TextOf(catalogue::English, other));
+            }
+        }
+    }
+    catalogue::Choose(catalogue::English);
+    EXPECT_EQ(layout::InChosen(layout::SpecOf(Control::停止搜索).text), "Stop(&E)");
+    EXPECT_EQ(layout::InChosen(layout::VersionText),
+              "Version:v" PELNOR_VERSION " Build:" PELNOR_RELEASE_YEAR "." PELNOR_RELEASE_MONTH
+              "." PELNOR_RELEASE_DAY "." PELNOR_BUILD_NUMBER);
+    EXPECT_TRUE(layout::InChosen(layout::HelpText).starts_with("Program: Pelnor\r\nVersion: v"));
+    EXPECT_EQ(layout::InChosen("192.0.2.1"), "192.0.2.1");
+    catalogue::Choose(catalogue::Chinese);
+    EXPECT_EQ(layout::InChosen(layout::VersionText).data(), layout::VersionText.data());
 }
 
 }  // namespace

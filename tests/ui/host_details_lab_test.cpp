@@ -67,7 +67,7 @@ const std::string NameServer = lab::HostAddress(1);
 const std::string SlowNameServer = lab::HostAddress(6);
 const std::string SilentNameServer = lab::HostAddress(200);
 
-const QString OnButSilent = QString::fromUtf8(layout::OnButSilent);
+const QString OnButSilent = QString::fromUtf8(std::string_view(layout::OnButSilent));
 
 // The hosts that send the hostile names, one each, after those above.
 constexpr int FirstHostile = 9;
@@ -157,7 +157,8 @@ class HostDetailsLabTest : public QObject {
     QAction* Item(ListCommand command) {
         for (QAction* action : List().findChild<QMenu*>()->actions()) {
             for (const layout::MenuItem& item : layout::HostListMenu) {
-                if (item.command == command && action->text() == QString::fromUtf8(item.text)) {
+                if (item.command == command &&
+                    action->text() == QString::fromUtf8(std::string_view(item.text))) {
                     return action;
                 }
             }

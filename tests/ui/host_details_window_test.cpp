@@ -129,7 +129,8 @@ class HostDetailsWindowTest : public QObject {
     QAction* Item(ListCommand command) {
         for (QAction* action : Menu().actions()) {
             for (const layout::MenuItem& item : layout::HostListMenu) {
-                if (item.command == command && action->text() == QString::fromUtf8(item.text)) {
+                if (item.command == command &&
+                    action->text() == QString::fromUtf8(std::string_view(item.text))) {
                     return action;
                 }
             }
@@ -255,7 +256,8 @@ class HostDetailsWindowTest : public QObject {
         });
         Sweep(false);
         QVERIFY(List().item(2, 0)->toolTip().startsWith("MAC地址：00:00:0C:00:00:03\n"));
-        QVERIFY(List().item(2, 0)->toolTip().endsWith(QString::fromUtf8(layout::OnButSilent)));
+        QVERIFY(List().item(2, 0)->toolTip().endsWith(
+            QString::fromUtf8(std::string_view(layout::OnButSilent))));
     }
 
     void detailColumnsComeAndGoRightOfTheList_data() {
@@ -281,7 +283,7 @@ class HostDetailsWindowTest : public QObject {
         QCOMPARE(List().columnCount(), 5);
         for (int column = 2; column < 5; ++column) {
             QCOMPARE(List().horizontalHeaderItem(column)->text(),
-                     QString::fromUtf8(layout::DetailHeaders[column - 2]));
+                     QString::fromUtf8(std::string_view(layout::DetailHeaders[column - 2])));
             QCOMPARE(header.visualIndex(column), column);
         }
         // MAC地址 and 厂商 show their widest text whole, at the described

@@ -90,7 +90,7 @@ class HostListMenuTest : public QObject {
             std::find_if(layout::HostListMenu.begin(), layout::HostListMenu.end(),
                          [&](const layout::MenuItem& i) { return i.command == command; });
         for (QAction* action : Menu().actions()) {
-            if (action->text() == QString::fromUtf8(item->text)) {
+            if (action->text() == QString::fromUtf8(std::string_view(item->text))) {
                 return action;
             }
         }
@@ -333,9 +333,7 @@ class HostListMenuTest : public QObject {
         QTest::newRow("full") << "full" << QString::fromLocal8Bit(std::strerror(ENOSPC));
         QTest::newRow("gone") << "gone" << QString::fromLocal8Bit(std::strerror(ENOENT));
         QTest::newRow("hard-linked")
-            << "linked"
-            << QString::fromUtf8(layout::HardLinkedFile.data(),
-                                 static_cast<int>(layout::HardLinkedFile.size()));
+            << "linked" << QString::fromUtf8(std::string_view(layout::HardLinkedFile));
     }
 
     void failedSavesLeaveNoFile() {

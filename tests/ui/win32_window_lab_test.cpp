@@ -179,6 +179,10 @@ TEST_P(WindowUnderWine, DriverPasses) {
         setenv("PELNOR_LAB_OEM_NETBIOS", std::to_string(OemNetbiosHost).c_str(), 1);
         setenv("PELNOR_LAB_ROUTER", (std::string(lab::RouterAddress) + " " + RouterMac).c_str(), 1);
         setenv("PELNOR_LAB_OWN", (std::string(lab::ScanAddress) + " " + OwnMac).c_str(), 1);
+        // The English group starts the program for an English reader.
+        if (std::string_view(GetParam()).starts_with("English")) {
+            setenv("LC_MESSAGES", "en_US.UTF-8", 1);
+        }
         // scripts/screenshots.sh asks for the driver's pictures instead.
         const char* only = std::getenv("PELNOR_DRIVER_FILTER");
         const std::string filter = std::string("--gtest_filter=") + (only ? only : GetParam());
@@ -226,9 +230,11 @@ TEST_P(WindowUnderWine, DriverPasses) {
 // The pictures are for scripts/screenshots.sh only; a skipped test in the
 // driver's output would also make CTest report the group as skipped.
 INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
-                         ::testing::Values("Resources.*:Window.*", "Lab.*:-Lab.Shots"),
+                         ::testing::Values("Resources.*:Window.*", "Lab.*:-Lab.Shots", "English.*"),
                          [](const auto& info) {
-                             return std::string(info.param[0] == 'L' ? "Lab" : "Window");
+                             return std::string(info.param[0] == 'L'   ? "Lab"
+                                                : info.param[0] == 'E' ? "English"
+                                                                       : "Window");
                          });
 
 }  // namespace

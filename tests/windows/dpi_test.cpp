@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "core/text_codec_windows.h"
+#include "scan/catalogue_en.h"
+#include "scan/catalogue_zh_cn.h"
 #include "scan/scan.h"
 #include "testbed/fake_ports.h"
+#include "ui/layout/chosen_texts.h"
 #include "ui/layout/layout.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/start_program.h"
+#include "ui/win32/ui_languages.h"
 #include "ui/win32/wide_text.h"
 #include "ui/win32/window_parts.h"
 
@@ -89,7 +93,12 @@ struct Shown {
 
 class AtScreenDpi : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { RegisterControlClasses(); }
+    static void SetUpTestSuite() {
+        RegisterControlClasses();
+        // The run's language, as the program takes it (LC_MESSAGES here).
+        catalogue::Choose(TableForUser());
+    }
+    static void TearDownTestSuite() { catalogue::Choose(catalogue::Chinese); }
     void SetUp() override {
         CreateScanGlobals();
         main_ = OpenMainWindow(echo_, addresses_, events_);
@@ -216,9 +225,32 @@ TEST_F(AtScreenDpi, CaptionsFitTheirControls) {
             RECT area;
             GetWindowRect(control, &area);
             const SIZE size = TextSize(control, caption);
-            EXPECT_LE(size.cx, area.right - area.left - Times(margin))
-                << layout::NameOf(spec) << " at " << ScreenDpi();
+            const int room = area.right - area.left - Times(margin);
+            EXPECT_LE(size.cx, room)
+                << "Win32: \"" << WideToUtf8(caption) << "\" (" << layout::NameOf(spec) << ") is "
+                << size.cx - room << " px wider than its " << room << " px at " << ScreenDpi()
+                << " dpi";
             EXPECT_LE(size.cy, area.bottom - area.top) << layout::NameOf(spec);
+        }
+    }
+}
+
+// The run names the language it expects (PELNOR_EXPECT_ENGLISH), and every
+// caption is the chosen table's.
+TEST_F(AtScreenDpi, CaptionsAreInTheRunsLanguage) {
+    const char* english = std::getenv("PELNOR_EXPECT_ENGLISH");
+    EXPECT_EQ(&catalogue::Chosen(), english != nullptr ? &catalogue::English : &catalogue::Chinese);
+    for (const Shown& shown : Windows()) {
+        EXPECT_EQ(WideToUtf8(WindowText(shown.window)), layout::InChosen(shown.spec->title));
+        for (std::size_t i = 0; i < shown.spec->controls.size(); ++i) {
+            const ControlSpec& spec = shown.spec->controls[i];
+            if (spec.kind == Kind::Label || spec.kind == Kind::PushButton ||
+                spec.kind == Kind::CheckBox || spec.kind == Kind::GroupBox) {
+                if (spec.control != Control::在线主机数) {
+                    EXPECT_EQ(WideToUtf8(WindowText(shown.Control(i))), layout::InChosen(spec.text))
+                        << layout::NameOf(spec);
+                }
+            }
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "scan/catalogue_en.h"
 #include "testbed/require.h"
 #include "tests/windows/driven_program.h"
 
@@ -61,7 +62,11 @@ TEST_F(Lab, Shots) {
     P().SetChecked(false);
     P().SetRange(1, 12);
     P().Click(Control::搜索);
-    ASSERT_TRUE(P().WaitForSummary(Done)) << P().Status();
+    // The English window's pictures are taken with an English LC_MESSAGES.
+    const bool english = Env("LC_MESSAGES").starts_with("en");
+    ASSERT_TRUE(P().WaitForSummary(english ? catalogue::English.DoneAnswering.utf8.substr(0, 12)
+                                           : std::string_view(Done)))
+        << P().Status();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(SaveScreen(main, folder + "\\sweep.bmp"));
     HWND about = P().OpenAbout();

@@ -5,6 +5,7 @@
 
 #include "core/text_codec.h"
 #include "ui/details/detail_texts.h"
+#include "ui/layout/chosen_texts.h"
 
 namespace pelnor::app {
 namespace {
@@ -68,7 +69,7 @@ std::vector<std::size_t> HostRows::RowsOf(const std::vector<std::uint32_t>& addr
 table::HostTable HostRows::Table(const details::SweepDetails& details) const {
     table::HostTable table;
     for (const layout::Column& column : layout::HostListColumns) {
-        table.headers.emplace_back(column.title);
+        table.headers.emplace_back(layout::InChosen(column.title));
     }
     table.rows.reserve(rows_.size());
     for (const HostRow& row : rows_) {

@@ -22,75 +22,75 @@ enum class ListCommand {
 
 struct MenuItem {
     ListCommand command;
-    std::string_view text;
+    catalogue::Spoken text;
     // A separator goes before the item.
     bool startsGroup = false;
 };
 
-inline constexpr std::string_view HostListMenuName = texts::HostListMenuName;
+inline constexpr catalogue::Spoken HostListMenuName{catalogue::Key::HostListMenuName};
 
 inline constexpr std::array HostListMenu = {
-    MenuItem{ListCommand::CopyRow, texts::MenuCopyRow},
-    MenuItem{ListCommand::CopyAll, texts::MenuCopyAll},
-    MenuItem{ListCommand::CopyAnswering, texts::MenuCopyAnswering},
-    MenuItem{ListCommand::SaveAs, texts::MenuSaveAs},
-    MenuItem{ListCommand::ShowDetails, texts::MenuShowDetails, true},
-    MenuItem{ListCommand::LookUpNames, texts::MenuLookUpNames},
+    MenuItem{ListCommand::CopyRow, catalogue::Spoken{catalogue::Key::MenuCopyRow}},
+    MenuItem{ListCommand::CopyAll, catalogue::Spoken{catalogue::Key::MenuCopyAll}},
+    MenuItem{ListCommand::CopyAnswering, catalogue::Spoken{catalogue::Key::MenuCopyAnswering}},
+    MenuItem{ListCommand::SaveAs, catalogue::Spoken{catalogue::Key::MenuSaveAs}},
+    MenuItem{ListCommand::ShowDetails, catalogue::Spoken{catalogue::Key::MenuShowDetails}, true},
+    MenuItem{ListCommand::LookUpNames, catalogue::Spoken{catalogue::Key::MenuLookUpNames}},
 };
 
 // The details columns, right of the list's two, in this order; they show
 // while ShowDetails is checked, and copies and files always carry them.
 inline constexpr std::array DetailHeaders = {
-    texts::MacHeader,
-    texts::MakerHeader,
-    texts::NameHeader,
+    catalogue::Spoken{catalogue::Key::MacHeader},
+    catalogue::Spoken{catalogue::Key::MakerHeader},
+    catalogue::Spoken{catalogue::Key::NameHeader},
 };
 inline constexpr int DetailColumnWidth = 120;
 
 // A row's info tip, one line each: "MAC地址：…", "厂商：…", "主机名：…",
 // and for a host that answered address resolution but not the echo, OnButSilent.
-inline constexpr std::string_view TipLabelSeparator = texts::TipLabelSeparator;
-inline constexpr std::string_view OwnMacNote = texts::OwnMacNote;
-inline constexpr std::string_view LocallyAdministered = texts::LocallyAdministered;
-inline constexpr std::string_view OnButSilent = texts::OnButSilent;
+inline constexpr catalogue::Spoken TipLabelSeparator{catalogue::Key::TipLabelSeparator};
+inline constexpr catalogue::Spoken OwnMacNote{catalogue::Key::OwnMacNote};
+inline constexpr catalogue::Spoken LocallyAdministered{catalogue::Key::LocallyAdministered};
+inline constexpr catalogue::Spoken OnButSilent{catalogue::Key::OnButSilent};
 
 // After the status line's summary, in its tooltip and accessible description,
 // when hosts that answered ARP but not ping got no row:
 // "另有 N 台主机应答了ARP但未应答Ping；取消“CAPTION”即可列出它们。", with
 // the check box's caption.
-inline constexpr std::string_view SilentHostsBefore = texts::SilentHostsBefore;
-inline constexpr std::string_view SilentHostsMiddle = texts::SilentHostsMiddle;
-inline constexpr std::string_view SilentHostsAfter = texts::SilentHostsAfter;
+inline constexpr catalogue::Spoken SilentHostsBefore{catalogue::Key::SilentHostsBefore};
+inline constexpr catalogue::Spoken SilentHostsMiddle{catalogue::Key::SilentHostsMiddle};
+inline constexpr catalogue::Spoken SilentHostsAfter{catalogue::Key::SilentHostsAfter};
 
 // The icon of a row whose host answered.
 inline constexpr int AnsweredIcon = 0;
 
 // The save dialog's title and its one filter; the default name when the
 // address boxes hold no range.
-inline constexpr std::string_view SaveDialogTitle = texts::SaveDialogTitle;
-inline constexpr std::string_view CsvFilterName = texts::CsvFilterName;
+inline constexpr catalogue::Spoken SaveDialogTitle{catalogue::Key::SaveDialogTitle};
+inline constexpr catalogue::Spoken CsvFilterName{catalogue::Key::CsvFilterName};
 inline constexpr std::string_view CsvPattern = "*.csv";
 inline constexpr std::string_view CsvExtension = ".csv";
-inline constexpr std::string_view NoRangeFileName = texts::NoRangeFileName;
+inline constexpr catalogue::Spoken NoRangeFileName{catalogue::Key::NoRangeFileName};
 
 // The status line after saving: "已保存到 NAME，共 N 行。" or
 // "未能保存到 NAME：REASON".
-inline constexpr std::string_view SavedTo = texts::SavedTo;
-inline constexpr std::string_view SavedRowsBefore = texts::SavedRowsBefore;
-inline constexpr std::string_view SavedRowsAfter = texts::SavedRowsAfter;
-inline constexpr std::string_view NotSavedTo = texts::NotSavedTo;
-inline constexpr std::string_view NotSavedBecause = texts::NotSavedBecause;
+inline constexpr catalogue::Spoken SavedTo{catalogue::Key::SavedTo};
+inline constexpr catalogue::Spoken SavedRowsBefore{catalogue::Key::SavedRowsBefore};
+inline constexpr catalogue::Spoken SavedRowsAfter{catalogue::Key::SavedRowsAfter};
+inline constexpr catalogue::Spoken NotSavedTo{catalogue::Key::NotSavedTo};
+inline constexpr catalogue::Spoken NotSavedBecause{catalogue::Key::NotSavedBecause};
 // Reasons of the program's own, where a new file cannot take the old one's
 // place as the same file: a rename would cut its other hard links, or its
 // folder cannot take the new file beside it.
-inline constexpr std::string_view HardLinkedFile = texts::HardLinkedFile;
-inline constexpr std::string_view FolderNotWritable = texts::FolderNotWritable;
+inline constexpr catalogue::Spoken HardLinkedFile{catalogue::Key::HardLinkedFile};
+inline constexpr catalogue::Spoken FolderNotWritable{catalogue::Key::FolderNotWritable};
 
 // The status line when a lookup of names starts and when it has ended, so
 // that a screen reader hears both: "正在查询主机名……" and
 // "主机名查询完成，找到 N 个。".
-inline constexpr std::string_view LookingUpNames = texts::LookingUpNames;
-inline constexpr std::string_view NamesFoundBefore = texts::NamesFoundBefore;
-inline constexpr std::string_view NamesFoundAfter = texts::NamesFoundAfter;
+inline constexpr catalogue::Spoken LookingUpNames{catalogue::Key::LookingUpNames};
+inline constexpr catalogue::Spoken NamesFoundBefore{catalogue::Key::NamesFoundBefore};
+inline constexpr catalogue::Spoken NamesFoundAfter{catalogue::Key::NamesFoundAfter};
 
 }  // namespace pelnor::layout

@@ -72,6 +72,9 @@ inline constexpr Font DefaultGuiFont{};
 constexpr Font SimSun(int pixelHeight) {
     return {"宋体", pixelHeight};
 }
+// The default GUI font of a Chinese Windows; the Qt window's too for a
+// language other than Chinese.
+inline constexpr Font ChineseGuiFont = SimSun(12);
 
 struct Place {
     int left = 0;

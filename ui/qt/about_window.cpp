@@ -13,6 +13,7 @@
 
 #include "core/event_pump.h"
 #include "scan/texts.h"
+#include "ui/layout/chosen_texts.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/from_layout.h"
 #include "ui/qt/window_builder.h"
@@ -32,7 +33,7 @@ class AboutWindow : public QWidget {
                             edit_ = text;
                         }
                     });
-        edit_->setAccessibleName(FromUtf8(texts::AboutTextName));
+        edit_->setAccessibleName(FromUtf8(catalogue::Utf8(catalogue::Key::AboutTextName)));
         edit_->installEventFilter(this);
         edit_->setFocus();
     }
@@ -183,7 +184,7 @@ class AboutWindow : public QWidget {
 }  // namespace
 
 std::string HelpText() {
-    return std::string(layout::Find(layout::AboutWindow, "编辑框1")->text);
+    return std::string(layout::InChosen(layout::Find(layout::AboutWindow, "编辑框1")->text));
 }
 
 void OpenAboutWindow() {

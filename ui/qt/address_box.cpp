@@ -36,8 +36,9 @@ AddressField::AddressField(AddressBox& box, int index) : QLineEdit(&box), box_(b
     setFocusPolicy(Qt::ClickFocus);
     setProperty("pelnorAddressField", true);
     setObjectName(box.objectName() + QStringLiteral(".") + QString::number(index + 1));
-    setAccessibleName(box.accessibleName() + FromUtf8(texts::AddressFieldBefore) +
-                      QString::number(index + 1) + FromUtf8(texts::AddressFieldAfter));
+    setAccessibleName(
+        box.accessibleName() + FromUtf8(catalogue::Utf8(catalogue::Key::AddressFieldBefore)) +
+        QString::number(index + 1) + FromUtf8(catalogue::Utf8(catalogue::Key::AddressFieldAfter)));
 }
 
 void AddressField::Normalise() {

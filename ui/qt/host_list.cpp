@@ -9,6 +9,7 @@
 
 #include "ui/app/session.h"
 #include "ui/details/detail_texts.h"
+#include "ui/layout/chosen_texts.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
 #include "ui/qt/artwork.h"
@@ -70,7 +71,7 @@ HostList::HostList(QWidget* parent) : QTableWidget(0, OwnColumns, parent) {
 
     for (int column = 0; column < columnCount(); ++column) {
         const layout::Column& spec = layout::HostListColumns[static_cast<std::size_t>(column)];
-        auto* item = new QTableWidgetItem(QString::fromUtf8(spec.title));
+        auto* item = new QTableWidgetItem(QString::fromUtf8(layout::InChosen(spec.title)));
         item->setTextAlignment(spec.align == layout::Align::Centre
                                    ? Qt::AlignCenter
                                    : Qt::AlignLeft | Qt::AlignVCenter);

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "scan/scan.h"
+#include "ui/layout/chosen_texts.h"
 #include "ui/qt/about_window.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/control_skin.h"
@@ -148,7 +149,8 @@ bool MainWindow::PressAccessKey(int key) {
     }
     for (const Control control : AllControls) {
         auto* button = WidgetOf<QAbstractButton>(control);
-        if (button == nullptr || layout::AccessKeyOf(layout::SpecOf(control).text) != key) {
+        if (button == nullptr ||
+            layout::AccessKeyOf(layout::InChosen(layout::SpecOf(control).text)) != key) {
             continue;
         }
         if (button->isEnabled() && button->isVisible()) {

@@ -16,6 +16,16 @@ class MainWindow;
 // Qt's own arguments (such as -platform) are looked at.
 std::int32_t StartProgram(int argc, char** argv);
 
+// The toolkit's own texts (an edit box's menu, the save dialog) in the chosen
+// table's language: Qt's Chinese catalogue, by its name, for the Chinese
+// window, whatever else the user's list names; none for another language.
+// Gives whether a catalogue is in use; without the file Qt speaks English.
+bool SpeakToolkitInChosenLanguage();
+
+// The language of the user's list (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), for
+// the scan logic and the toolkit alike; before the first window.
+void ChooseUsersLanguage();
+
 // Everything after the toolkit: the scan globals, the exit routine, the main
 // window on the system ports, and the main loop. `shown` runs once the window
 // is shown, before the loop starts (test drivers use it).

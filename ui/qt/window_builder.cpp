@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "scan/catalogue_zh_cn.h"
+#include "ui/layout/chosen_texts.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/artwork.h"
 #include "ui/qt/edit_box.h"
@@ -24,8 +26,9 @@ namespace {
 constexpr char SpokenProperty[] = "pelnorSpoken";
 
 QLabel* MakeLabel(const layout::ControlSpec& spec) {
-    auto* label = layout::Has(spec, layout::EtchedText) ? new EtchedLabel(FromUtf8(spec.text))
-                                                        : new QLabel(FromUtf8(spec.text));
+    auto* label = layout::Has(spec, layout::EtchedText)
+                      ? new EtchedLabel(FromUtf8(layout::InChosen(spec.text)))
+                      : new QLabel(FromUtf8(layout::InChosen(spec.text)));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setWordWrap(false);
     label->setTextFormat(Qt::PlainText);
@@ -52,7 +55,7 @@ EditBox* MakeEdit(const layout::ControlSpec& spec) {
     if (layout::Has(spec, layout::CentredText)) {
         edit->setAlignment(Qt::AlignCenter);
     }
-    edit->setText(FromUtf8(spec.text));
+    edit->setText(FromUtf8(layout::InChosen(spec.text)));
     return edit;
 }
 
@@ -64,7 +67,7 @@ void PlaceEdit(QLineEdit* edit, QRect place) {
 }
 
 QPushButton* MakeButton(const layout::ControlSpec& spec) {
-    auto* button = new QPushButton(FromUtf8(spec.text));
+    auto* button = new QPushButton(FromUtf8(layout::InChosen(spec.text)));
     // The window presses the access keys itself, so that Ctrl or Shift with
     // Alt do nothing.
     button->setShortcut(QKeySequence());
@@ -91,7 +94,7 @@ QPlainTextEdit* MakeTextBox(const layout::ControlSpec& spec) {
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);
     box->setPalette(palette);
-    box->setPlainText(FromUtf8(spec.text));
+    box->setPlainText(FromUtf8(layout::InChosen(spec.text)));
     box->moveCursor(QTextCursor::Start);
     box->verticalScrollBar()->setValue(0);
     return box;
@@ -102,15 +105,16 @@ QWidget* MakeWidget(const layout::ControlSpec& spec) {
         case layout::Kind::Label:
             return MakeLabel(spec);
         case layout::Kind::AddressBox:
-            return new AddressBox(FromUtf8(layout::NameOf(spec)), FromUtf8(spec.spoken));
+            return new AddressBox(FromUtf8(layout::NameOf(spec)),
+                                  FromUtf8(layout::InChosen(spec.spoken)));
         case layout::Kind::EditBox:
             return MakeEdit(spec);
         case layout::Kind::GroupBox:
-            return new QGroupBox(FromUtf8(spec.text));
+            return new QGroupBox(FromUtf8(layout::InChosen(spec.text)));
         case layout::Kind::HostList:
             return new HostList;
         case layout::Kind::CheckBox: {
-            auto* box = new QCheckBox(FromUtf8(spec.text));
+            auto* box = new QCheckBox(FromUtf8(layout::InChosen(spec.text)));
             box->setChecked(layout::Has(spec, layout::Checked));
             return box;
         }
@@ -142,7 +146,7 @@ void NameLabelForAssistiveTools(QLabel& label) {
 
 void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
                  const std::function<void(const layout::ControlSpec&, QWidget*)>& built) {
-    window.setWindowTitle(FromUtf8(spec.title));
+    window.setWindowTitle(FromUtf8(layout::InChosen(spec.title)));
     window.setObjectName(FromUtf8(spec.name));
     window.setWindowIcon(ProgramIcon());
     window.setFixedSize(spec.clientWidth, spec.clientHeight);
@@ -156,16 +160,20 @@ void BuildWindow(QWidget& window, const layout::WindowSpec& spec,
         QWidget* widget = MakeWidget(row);
         widget->setParent(parent);
         widget->setObjectName(FromUtf8(layout::NameOf(row)));
-        widget->setProperty(SpokenProperty, FromUtf8(row.spoken));
+        widget->setProperty(SpokenProperty, FromUtf8(layout::InChosen(row.spoken)));
         if (!row.font.face.empty()) {
             widget->setFont(SimSunFont(row.font.pixelHeight));
+        } else if (&catalogue::Chosen() != &catalogue::Chinese) {
+            // Latin letters of the toolkit's face overrun the described
+            // places; those of the Chinese window's own font fit them.
+            widget->setFont(SimSunFont(layout::ChineseGuiFont.pixelHeight));
         }
         // The controls without a caption of their own.
         const bool named = row.kind == layout::Kind::HostList ||
                            row.kind == layout::Kind::ProgressBar ||
                            row.kind == layout::Kind::PictureButton;
         if (named) {
-            widget->setAccessibleName(FromUtf8(row.spoken));
+            widget->setAccessibleName(FromUtf8(layout::InChosen(row.spoken)));
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             NameLabelForAssistiveTools(*label);
         }

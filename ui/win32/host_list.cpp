@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/text_codec_windows.h"
+#include "ui/layout/chosen_texts.h"
 #include "ui/layout/layout.h"
 #include "ui/win32/resources.h"
 #include "ui/win32/wide_text.h"
@@ -30,7 +31,7 @@ void SetUpHostList(HWND list) {
 
     int index = 0;
     for (const layout::Column& column : layout::HostListColumns) {
-        std::wstring title = Utf8ToWide(column.title);
+        std::wstring title = Utf8ToWide(layout::InChosen(column.title));
         LVCOLUMNW item{};
         item.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         item.fmt = column.align == layout::Align::Centre ? LVCFMT_CENTER : LVCFMT_LEFT;

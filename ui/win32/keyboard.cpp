@@ -1,5 +1,6 @@
 #include "ui/win32/keyboard.h"
 
+#include "ui/layout/chosen_texts.h"
 #include "ui/win32/about_window.h"
 #include "ui/win32/tab_cycle.h"
 #include "ui/win32/window_parts.h"
@@ -34,7 +35,8 @@ void PressAccessKey(const BuiltWindow& window, WPARAM key) {
         const ControlSpec& spec = window.spec->controls[i];
         const HWND control = window.controls[i];
         if ((spec.kind != Kind::PushButton && spec.kind != Kind::CheckBox) ||
-            layout::AccessKeyOf(spec.text) != static_cast<char>(key) || !CanTakeInput(control)) {
+            layout::AccessKeyOf(layout::InChosen(spec.text)) != static_cast<char>(key) ||
+            !CanTakeInput(control)) {
             continue;
         }
         if (spec.kind == Kind::CheckBox) {

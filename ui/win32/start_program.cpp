@@ -7,11 +7,11 @@
 #include <cfenv>
 #include <cstdlib>
 
-#include "scan/catalogue_zh_cn.h"
 #include "scan/scan.h"
 #include "ui/win32/keyboard.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/message_queue.h"
+#include "ui/win32/ui_languages.h"
 
 namespace pelnor::win32 {
 
@@ -29,7 +29,7 @@ std::int32_t StartProgram() {
     std::feclearexcept(FE_ALL_EXCEPT);
 
     // The language first: the scan logic speaks from it from the start.
-    catalogue::Choose(catalogue::Chinese);
+    catalogue::Choose(TableForUser());
     CreateScanGlobals();
     std::atexit(ReleaseScanGlobals);
 

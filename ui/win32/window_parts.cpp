@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/text_codec_windows.h"
+#include "ui/layout/chosen_texts.h"
 #include "ui/layout/control_rules.h"
 #include "ui/win32/caption_name.h"
 #include "ui/win32/resources.h"
@@ -23,10 +24,9 @@ std::vector<BuiltWindow*> builtWindows;
 
 // What a Chinese Windows gives as its default GUI font: 宋体 at 9 pt, which
 // is 12 pixels at 96 dpi.
-constexpr layout::Font ChineseGuiFont = layout::SimSun(12);
 
 constexpr const layout::Font& Shown(const layout::Font& font) {
-    return font == layout::DefaultGuiFont ? ChineseGuiFont : font;
+    return font == layout::DefaultGuiFont ? layout::ChineseGuiFont : font;
 }
 
 struct KindClass {
@@ -445,8 +445,8 @@ HWND CreateTopWindow(const layout::WindowSpec& spec, DWORD style, DWORD exStyle,
     const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     return CreateWindowExW(exStyle, Utf8ToWide(spec.className).c_str(),
-                           Utf8ToWide(spec.title).c_str(), style, left, top, width, height, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), parameter);
+                           Utf8ToWide(layout::InChosen(spec.title)).c_str(), style, left, top,
+                           width, height, nullptr, nullptr, GetModuleHandleW(nullptr), parameter);
 }
 
 void CreateControls(BuiltWindow& window) {
@@ -459,8 +459,8 @@ void CreateControls(BuiltWindow& window) {
         const DWORD style = WS_CHILD | WS_VISIBLE | kind.style |
                             (spec.tabOrder != layout::NotInTabCycle ? DWORD{WS_TABSTOP} : 0u);
         // The picture button shows no text; its name is what it reads out.
-        const std::wstring text =
-            Utf8ToWide(spec.kind == Kind::PictureButton ? layout::NameOf(spec) : spec.text);
+        const std::wstring text = Utf8ToWide(
+            layout::InChosen(spec.kind == Kind::PictureButton ? layout::NameOf(spec) : spec.text));
         // At its final size: the address box lays out its fields only here.
         const RECT place = ScaledPlace(spec.place);
         const int width = place.right - place.left;

@@ -23,7 +23,7 @@ inline constexpr Table English{
     // "Stop" has no E, the Chinese caption's key.
     .StopButton = "Stop(&E)",
     .AddressColumn = "IP address",
-    .DelayColumn = "Delay (ms)",
+    .DelayColumn = "Time (ms)",
     .VersionBefore = "Version:v",
     .VersionMiddle = " Build:",
     .AboutTitle = "About",

@@ -116,7 +116,7 @@ class EnglishWindow : public QObject {
         CheckCaptions(window, layout::MainWindow);
         auto* list = window.WidgetOf<HostList>(Control::列表);
         QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("IP address"));
-        QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("Delay (ms)"));
+        QCOMPARE(list->horizontalHeaderItem(1)->text(), QStringLiteral("Time (ms)"));
         QCOMPARE(window.WidgetOf<QLabel>(Control::在线主机数)->text(),
                  QStringLiteral("Local IP: 192.0.2.23"));
     }

@@ -88,7 +88,9 @@ bool WineInLab(const Lab& lab, const std::string& prefix, std::string* error) {
     struct stat scan {};
     fstat(lab.NamespaceFd(Ns::Scan), &scan);
     const std::string marker = "WINEPREFIX=" + prefix + '\0';
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    // Wine's services come up well after the program answers when the
+    // machine is busy (a full test run): wait long, return at once.
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
     for (;;) {
         bool device = false;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {

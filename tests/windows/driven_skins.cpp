@@ -4,6 +4,8 @@
 // After windows.h, which they need.
 #include <commctrl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "testbed/win32/driven_program.h"

@@ -20,10 +20,10 @@ windows_build=$("$root/scripts/windows-build-dir.sh")
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPELNOR_BUILD_BENCH=ON \
   -DPELNOR_BUILD_TESTS=ON -DPELNOR_WINDOWS_BUILD_DIR="$windows_build" >/dev/null
 cmake --build "$build" -j"$jobs" --target pelnor_bench
-# The Windows program and the window driver that times its sweeps under wine,
+# The Windows program and the program that times its sweeps under wine,
 # where the benchmark looks for them: the windows preset's build directory.
 (cd "$root" && cmake --preset windows >/dev/null)
-cmake --build "$windows_build" -j"$jobs" --target pelnor window_driver
+cmake --build "$windows_build" -j"$jobs" --target pelnor window_sweeps
 
 # The window is also swept on an X server of the run's own, and there once
 # more with an accessibility bus listening, as on a desktop with a screen

@@ -116,14 +116,17 @@ ip netns exec "$lab" unshare --mount --uts env WORK="$work" OUT="$out" PELNOR="$
   HARNESS="$PWD/testbed/harness.sh" LANGUAGE=en SUFFIX=-en ABOUT='^About$' bash "$work/inside.sh"
 
 # The Windows program under wine, from the windows preset, in a lab of the
-# tests' own (testbed/lab.h), with the window test driver clicking.
+# tests' own (testbed/lab.h), with the pictures' driver (window_shots.cpp)
+# clicking.
 windows_test=$build/tests/ui/ui_win32_window_lab_test
-if [ -x "$windows_build/ui/win32/pelnor.exe" ] && [ -x "$windows_build/tests/windows/window_driver.exe" ]; then
+shots_driver=$windows_build/scripts/screenshots/window_shots.exe
+if [ -x "$windows_build/ui/win32/pelnor.exe" ] && [ -x "$shots_driver" ]; then
   cmake --build "$build" -j "$(nproc)" --target ui_win32_window_lab_test >/dev/null
   for language in zh_CN en_US; do
     suffix=
     [ "$language" = zh_CN ] || suffix=-en
-    LC_MESSAGES=$language.UTF-8 PELNOR_DRIVER_FILTER=Lab.Shots PELNOR_SHOTS="Z:${work//\//\\}" \
+    LC_MESSAGES=$language.UTF-8 PELNOR_DRIVER="$shots_driver" PELNOR_DRIVER_FILTER=Lab.Shots \
+      PELNOR_SHOTS="Z:${work//\//\\}" \
       "$windows_test" --gtest_filter='*WindowUnderWine*Lab' >"$work/windows.log" 2>&1 ||
       { cat "$work/windows.log" >&2; exit 1; }
     for shot in startup sweep about; do

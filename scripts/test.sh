@@ -81,7 +81,9 @@ if [ ${#windows[@]} -gt 0 ]; then
     reports+=("$windows_build/Testing/results.xml")
     ctest --preset windows -j "$(nproc)" --output-junit "${reports[-1]}" "$@" || status=$?
   else
-    # Listed among the skipped tests, or a failure where wine must run.
+    # Listed among the skipped tests, or a failure where wine must run; on
+    # one line, as the list has one line for each.
+    why=${why//$'\n'/; }
     skipped=0
     (. testbed/skip.sh && skip wine "the Windows tests: wine cannot run here: $why") || skipped=$?
     if [ "$skipped" -eq 77 ]; then

@@ -303,16 +303,17 @@ bool Lab::QuickArpFailure(std::string* error) const {
 // A link that is up drops everything until the kernel's link watcher gives it
 // its queue ("qdisc noop" until then), which can take a second on a busy
 // machine: without this wait the first probes of a test vanish.
-// Waits until `ip -o link show ARGS...` lists `links` links that are up and
-// have their queue.
-static bool WaitForReadyLinks(const Lab& lab, Ns ns, const std::vector<std::string>& show,
-                              int links, std::string* error) {
+// Waits up to 10 s until `ip -o link show ARGS...` in the namespace lists at
+// least `links` links that are up and have their queue; keepFds as for
+// RunInNamespace.
+static bool WaitForReadyLinks(int nsFd, const int* keepFds, int keepCount,
+                              const std::vector<std::string>& show, int links, std::string* error) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::vector<std::string> argv = {"ip", "-o", "link", "show"};
     argv.insert(argv.end(), show.begin(), show.end());
     RunResult run;
     while (std::chrono::steady_clock::now() < deadline) {
-        run = lab.ExecIn(ns, argv);
+        run = RunInNamespace(nsFd, argv, {}, keepFds, keepCount);
         int ready = 0;
         std::istringstream lines(run.output);
         for (std::string line; std::getline(lines, line);) {
@@ -321,7 +322,7 @@ static bool WaitForReadyLinks(const Lab& lab, Ns ns, const std::vector<std::stri
                 ++ready;
             }
         }
-        if (run.exitCode == 0 && ready == links) {
+        if (run.exitCode == 0 && ready >= links) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -331,11 +332,11 @@ static bool WaitForReadyLinks(const Lab& lab, Ns ns, const std::vector<std::stri
 }
 
 bool Lab::WaitForLinks(Ns ns, int links, std::string* error) const {
-    return WaitForReadyLinks(*this, ns, {"type", "veth"}, links, error);
+    return WaitForReadyLinks(NamespaceFd(ns), fds_, 3, {"type", "veth"}, links, error);
 }
 
 bool Lab::WaitForLink(Ns ns, const std::string& name, std::string* error) const {
-    return WaitForReadyLinks(*this, ns, {name}, 1, error);
+    return WaitForReadyLinks(NamespaceFd(ns), fds_, 3, {name}, 1, error);
 }
 
 bool Lab::Batch(Ns ns, const std::string& commands, std::string* error) const {
@@ -512,25 +513,10 @@ std::optional<RunResult> RunAsOwnHost(const OwnHost& host, const std::vector<std
         }
         const int self = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
         const RunResult links = RunInNamespace(self, {"ip", "-batch", "-"}, host.links, nullptr, 0);
-        // A link runs only once the kernel's link watcher has seen its
-        // carrier, which can take a second on a busy machine.
-        int running = 0;
-        for (int tries = 0; links.exitCode == 0 && tries < 1000; ++tries) {
-            const RunResult list =
-                RunInNamespace(self, {"ip", "-o", "link", "show", "type", "veth"}, {}, nullptr, 0);
-            std::istringstream lines(list.output);
-            running = 0;
-            for (std::string line; std::getline(lines, line);) {
-                running += line.find("state UP") != std::string::npos ? 1 : 0;
-            }
-            if (running >= host.runningLinks) {
-                break;
-            }
-            usleep(10000);
-        }
-        if (links.exitCode == 0 && running < host.runningLinks) {
-            const std::string text = "links did not come up";
-            [[maybe_unused]] const ssize_t n = write(out[1], text.data(), text.size());
+        std::string notReady;
+        if (links.exitCode == 0 &&
+            !WaitForReadyLinks(self, nullptr, 0, {"type", "veth"}, host.runningLinks, &notReady)) {
+            [[maybe_unused]] const ssize_t n = write(out[1], notReady.data(), notReady.size());
             _exit(125);
         }
         if (links.exitCode != 0) {

@@ -86,7 +86,8 @@ std::optional<std::string> OwnHostsFileAvailable();
 // with network, mount and UTS namespaces of its own, given a host name, a
 // resolver that reads only hostsFile, and the links that the `ip -batch`
 // commands in links make (loopback is down unless they raise it). The
-// program starts once runningLinks veth links are running.
+// program starts once runningLinks veth links are up and have their queue
+// (as the lab waits for its own).
 struct OwnHost {
     std::string hostName;
     std::string hostsFile;

@@ -3,7 +3,6 @@
 // ends; and a host name in Chinese in the host box, in any locale.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "testbed/child_output.h"
 #include "testbed/lab.h"
 #include "testbed/require.h"
 #include "testbed/said.h"
@@ -89,16 +89,19 @@ class Driver {
                     return output_.substr(from + prefix.size(), end - from - prefix.size());
                 }
             }
-            if (!ReadMore(deadline)) {
+            std::string line;
+            if (!testing::ReadFrom(fromDriver_, pending_, &line, deadline)) {
                 return std::nullopt;
             }
+            output_ += line + '\n';
         }
     }
 
     // Waits for the end; the exit code, -1 for a signal, -2 on the deadline.
     int Exit(Clock::time_point deadline) {
-        while (ReadMore(deadline)) {
-        }
+        testing::ReadFrom(fromDriver_, pending_, nullptr, deadline);
+        output_ += pending_;
+        pending_.clear();
         for (; exitCode_ == -2 && Clock::now() < deadline;
              std::this_thread::sleep_for(milliseconds(5))) {
             int status = 0;
@@ -108,29 +111,16 @@ class Driver {
         }
         return exitCode_;
     }
-    const std::string& Output() const { return output_; }
+    std::string Output() const { return output_ + pending_; }
 
   private:
-    bool ReadMore(Clock::time_point deadline) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-        pollfd wait{fromDriver_, POLLIN, 0};
-        if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) {
-            return false;
-        }
-        char chunk[4096];
-        const ssize_t got = read(fromDriver_, chunk, sizeof chunk);
-        if (got <= 0) {
-            return false;
-        }
-        output_.append(chunk, static_cast<std::size_t>(got));
-        return true;
-    }
-
     pid_t pid_ = -1;
     int toDriver_ = -1;
     int fromDriver_ = -1;
     int exitCode_ = -2;
+    // Every whole line read so far, and what came after the last one.
     std::string output_;
+    std::string pending_;
 };
 
 class ProgramInLab : public ::testing::Test {

@@ -1,5 +1,5 @@
 // The window tests of the Windows program: the driver of the Windows build
-// (tests/windows/window_driver.cpp) starts pelnor.exe under wine on Xvfb and
+// (tests/windows/driven_*.cpp) starts pelnor.exe under wine on Xvfb and
 // checks its windows through the Win32 API. Under wine the program's default
 // range is the machine's real subnet and the echo requests leave from wine's
 // service process, so the whole wine session runs inside the lab's scan
@@ -115,9 +115,11 @@ TEST_P(WindowUnderWine, DriverPasses) {
                               std::string(tool) + " is not installed");
         }
     }
-    if (!std::filesystem::exists(PELNOR_WINDOW_DRIVER) ||
-        !std::filesystem::exists(PELNOR_WINDOWS_PROGRAM)) {
-        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsWine, "no Windows build: " PELNOR_WINDOW_DRIVER);
+    // scripts/screenshots.sh runs the driver that takes its pictures instead.
+    const char* ownDriver = std::getenv("PELNOR_DRIVER");
+    const std::string driver = ownDriver != nullptr ? ownDriver : PELNOR_WINDOW_DRIVER;
+    if (!std::filesystem::exists(driver) || !std::filesystem::exists(PELNOR_WINDOWS_PROGRAM)) {
+        PELNOR_GTEST_SKIP(::pelnor::testing::NeedsWine, "no Windows build: " + driver);
     }
     std::string error;
     const auto lab = Lab::Create({AnsweringHosts}, &error);
@@ -183,13 +185,13 @@ TEST_P(WindowUnderWine, DriverPasses) {
         if (std::string_view(GetParam()).starts_with("English")) {
             setenv("LC_MESSAGES", "en_US.UTF-8", 1);
         }
-        // scripts/screenshots.sh asks for the driver's pictures instead.
+        // scripts/screenshots.sh names its pictures' test.
         const char* only = std::getenv("PELNOR_DRIVER_FILTER");
         const std::string filter = std::string("--gtest_filter=") + (only ? only : GetParam());
         execl("/bin/bash", "bash", "-c",
               "\"$0\" prefix \"$1\" --fonts >/dev/null 2>&3 3>&- && "
               "exec \"$2\" \"$1\" \"$3\" \"$4\" 3>&-",
-              PELNOR_HARNESS, Prefix.c_str(), PELNOR_WINE_RUN, PELNOR_WINDOW_DRIVER, filter.c_str(),
+              PELNOR_HARNESS, Prefix.c_str(), PELNOR_WINE_RUN, driver.c_str(), filter.c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -227,10 +229,8 @@ TEST_P(WindowUnderWine, DriverPasses) {
 }
 
 // The layout and the keys need the lab only for safety; the sweeps use it.
-// The pictures are for scripts/screenshots.sh only; a skipped test in the
-// driver's output would also make CTest report the group as skipped.
 INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
-                         ::testing::Values("Resources.*:Window.*", "Lab.*:-Lab.Shots", "English.*"),
+                         ::testing::Values("Resources.*:Window.*", "Lab.*", "English.*"),
                          [](const auto& info) {
                              return std::string(info.param[0] == 'L'   ? "Lab"
                                                 : info.param[0] == 'E' ? "English"

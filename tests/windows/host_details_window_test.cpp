@@ -27,7 +27,7 @@
 #include "testbed/fake_neighbours.h"
 #include "testbed/fake_ports.h"
 #include "testbed/hostile_names.h"
-#include "tests/windows/described_controls.h"
+#include "testbed/win32/described_controls.h"
 #include "tests/windows/list_menu_visit.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"

@@ -15,7 +15,7 @@
 #include "core/text_codec.h"
 #include "scan/scan.h"
 #include "testbed/fake_ports.h"
-#include "tests/windows/described_controls.h"
+#include "testbed/win32/described_controls.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor::win32 {

@@ -3,7 +3,7 @@
 // and the About window in English.
 #include <string>
 
-#include "tests/windows/driven_program.h"
+#include "testbed/win32/driven_program.h"
 
 namespace pelnor {
 namespace {

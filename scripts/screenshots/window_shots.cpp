@@ -6,7 +6,7 @@
 
 #include "scan/catalogue_en.h"
 #include "testbed/require.h"
-#include "tests/windows/driven_program.h"
+#include "testbed/win32/driven_program.h"
 
 namespace pelnor {
 namespace {

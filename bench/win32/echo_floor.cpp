@@ -4,7 +4,7 @@
 #include <ipexport.h>
 // clang-format on
 
-#include "tests/windows/echo_floor.h"
+#include "bench/win32/echo_floor.h"
 
 #include <chrono>
 #include <cstddef>

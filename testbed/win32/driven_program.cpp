@@ -1,4 +1,4 @@
-#include "tests/windows/driven_program.h"
+#include "testbed/win32/driven_program.h"
 
 #include <cstdlib>
 #include <thread>

@@ -21,7 +21,7 @@
 
 #include "core/text_codec_windows.h"
 #include "scan/texts.h"
-#include "tests/windows/described_controls.h"
+#include "testbed/win32/described_controls.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {

@@ -3,9 +3,9 @@
 #include <string>
 #include <thread>
 
+#include "bench/win32/echo_floor.h"
 #include "testbed/require.h"
-#include "tests/windows/driven_program.h"
-#include "tests/windows/echo_floor.h"
+#include "testbed/win32/driven_program.h"
 
 namespace pelnor {
 namespace {

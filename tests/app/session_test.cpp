@@ -60,6 +60,7 @@ class FakeView final : public app::SessionView {
         woken_.notify_all();
     }
     void LookupChanged() override { ++lookupChanges; }
+    void TickAfter(std::chrono::milliseconds delay) override { ticks.push_back(delay); }
 
     // Until the next wake after those counted so far.
     bool WaitForWake() {
@@ -81,6 +82,7 @@ class FakeView final : public app::SessionView {
     std::vector<std::string> statuses;
     std::vector<std::string> notes;
     int lookupChanges = 0;
+    std::vector<std::chrono::milliseconds> ticks;
 
   private:
     std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include "ui/app/session.h"
 #include "ui/qt/from_layout.h"
@@ -18,6 +19,13 @@ std::size_t IndexOf(ListCommand command) {
     return static_cast<std::size_t>(command);
 }
 
+// A caption as it is read out: without its access key.
+QString WithoutAccessKey(const QString& caption) {
+    QString text = caption;
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    return text.remove(QLatin1Char('&'));
+}
+
 }  // namespace
 
 HostListMenu::HostListMenu(MainWindow& window, HostList& list)
@@ -28,9 +36,16 @@ HostListMenu::HostListMenu(MainWindow& window, HostList& list)
         if (item.startsGroup) {
             menu_->addSeparator();
         }
-        QAction* action = menu_->addAction(FromUtf8(item.text));
-        connect(action, &QAction::triggered, this,
-                [this, command = item.command] { Run(command); });
+        QAction* action = nullptr;
+        if (item.opensSubmenu) {
+            wakeMenu_ = new QMenu(FromUtf8(item.text), menu_);
+            wakeMenu_->setAccessibleName(WithoutAccessKey(wakeMenu_->title()));
+            action = menu_->addMenu(wakeMenu_);
+        } else {
+            action = menu_->addAction(FromUtf8(item.text));
+            connect(action, &QAction::triggered, this,
+                    [this, command = item.command] { Run(command); });
+        }
         actions_[IndexOf(item.command)] = action;
     }
     ActionOf(ListCommand::ShowDetails)->setCheckable(true);
@@ -88,6 +103,17 @@ void HostListMenu::Refresh() {
         if (action->isCheckable()) {
             action->setChecked(session.Checked(item.command));
         }
+    }
+    RefreshWakeMenu();
+}
+
+void HostListMenu::RefreshWakeMenu() {
+    wakeMenu_->clear();
+    const std::vector<app::WakeTarget> targets = window_.Session().WakeTargets();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        // Addresses and MACs hold no access key; the text is shown plain.
+        QAction* entry = wakeMenu_->addAction(FromUtf8(targets[i].text));
+        connect(entry, &QAction::triggered, this, [this, i] { window_.Session().Wake(i); });
     }
 }
 

@@ -264,6 +264,12 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
                 state.controls->Frames().PaintNow();
                 return 0;
             }
+            if (wParam == SessionTimerId) {
+                // Once per TickAfter.
+                KillTimer(window, SessionTimerId);
+                state.session->Tick();
+                return 0;
+            }
             break;
         case WM_SYSCOMMAND:
             return OnSystemCommand(window, message, wParam, lParam);

@@ -105,7 +105,7 @@
     X(LookingUpNames)                                                                      \
     X(NamesFoundBefore)                                                                    \
     X(NamesFoundAfter)                                                                     \
-    /* Waking a host: "已向 MAC 发送唤醒包。", "未能向 MAC 发送唤醒包：REASON". */ \
+    /* Waking a host: the status line after it. */                                         \
     X(WakeSentBefore)                                                                      \
     X(WakeSentAfter)                                                                       \
     X(WakeFailedBefore)                                                                    \

@@ -185,7 +185,7 @@ class SessionTest : public ::testing::Test {
     FakeView view_;
     FakeFrames frames_;
     FakeWake wake_;
-    app::Session session_{window_, echo_,          addresses_, events_,
+    app::Session session_{window_,     echo_,           addresses_, events_,
                           neighbours_, names_.Lookup(), "\n",       wake_};
 };
 
@@ -266,8 +266,7 @@ TEST_F(SessionTest, AWakeSendsThreePacketsOneTickApartAndSaysWhatWent) {
         std::string status;
     } cases[] = {
         {"sent", &catalogue::Chinese, 0, 3, "已向 00:00:0C:12:34:56 发送唤醒包。"},
-        {"sent, English", &catalogue::English, 0, 3,
-         "Wake-up packet sent to 00:00:0C:12:34:56."},
+        {"sent, English", &catalogue::English, 0, 3, "Wake-up packet sent to 00:00:0C:12:34:56."},
         {"no route", &catalogue::Chinese, 1, 1,
          "未能向 00:00:0C:12:34:56 发送唤醒包：Network is unreachable"},
         {"no route, English", &catalogue::English, 1, 1,

@@ -178,7 +178,8 @@ class WakeLabTest : public QObject {
                 ++frames.ipv6;
             } else if (type == ETH_P_IP && got >= 14 + 20) {
                 const std::size_t header = 14 + (frame[14] & 0x0F) * 4u;
-                const bool udp9 = frame[14 + 9] == IPPROTO_UDP && got >= static_cast<ssize_t>(header + 8) &&
+                const bool udp9 = frame[14 + 9] == IPPROTO_UDP &&
+                                  got >= static_cast<ssize_t>(header + 8) &&
                                   (frame[header + 2] << 8 | frame[header + 3]) == wake::Port;
                 ++(udp9 ? frames.udpToPort9 : frames.otherIpv4);
             }
@@ -200,8 +201,7 @@ class WakeLabTest : public QObject {
                 return received;
             }
             Datagram datagram{{bytes.begin(), bytes.begin() + got}, {}};
-            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr;
-                 c = CMSG_NXTHDR(&message, c)) {
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
                 if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
                     in_pktinfo info{};
                     std::memcpy(&info, CMSG_DATA(c), sizeof info);
@@ -232,9 +232,9 @@ class WakeLabTest : public QObject {
                     link.scanSide + " up\n");
             QVERIFY2(made.exitCode == 0, made.output.c_str());
             made = lab_->ExecIn(Ns::Hosts, {"ip", "-batch", "-"},
-                                std::string("link set ") + link.hostSide + " address " +
-                                    link.mac + "\naddr add " + link.host + prefix + " dev " +
-                                    link.hostSide + "\nlink set " + link.hostSide + " up\n");
+                                std::string("link set ") + link.hostSide + " address " + link.mac +
+                                    "\naddr add " + link.host + prefix + " dev " + link.hostSide +
+                                    "\nlink set " + link.hostSide + " up\n");
             QVERIFY2(made.exitCode == 0, made.output.c_str());
             QVERIFY2(lab_->WaitForLink(Ns::Scan, link.scanSide, &error), error.c_str());
         }
@@ -247,8 +247,7 @@ class WakeLabTest : public QObject {
             place.sin_port = htons(wake::Port);
             QVERIFY(listener_->get() >= 0);
             QVERIFY(setsockopt(listener_->get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) == 0);
-            QVERIFY(bind(listener_->get(), reinterpret_cast<sockaddr*>(&place), sizeof place) ==
-                    0);
+            QVERIFY(bind(listener_->get(), reinterpret_cast<sockaddr*>(&place), sizeof place) == 0);
         }
         inScan_.emplace(lab_->EnterScan());
         CreateScanGlobals();
@@ -311,7 +310,8 @@ class WakeLabTest : public QObject {
         QCOMPARE(received.size(), std::size_t{3});
         MacAddress mac{};
         for (std::size_t i = 0; i < mac.size(); ++i) {
-            mac[i] = static_cast<std::uint8_t>(std::stoi(std::string(on.mac + i * 3, 2), nullptr, 16));
+            mac[i] =
+                static_cast<std::uint8_t>(std::stoi(std::string(on.mac + i * 3, 2), nullptr, 16));
         }
         const wake::Packet expected = wake::MagicPacket(mac);
         for (const Datagram& datagram : received) {

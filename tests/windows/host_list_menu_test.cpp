@@ -66,9 +66,15 @@ std::wstring WindowText(HWND window) {
 }
 
 // A separator before the details; it reads as an item that is off.
-const std::vector<std::wstring> Items{
-    L"复制(&C)", L"复制全部(&A)",     L"复制在线IP地址(&I)", L"另存为(&S)…",
-    L"",         L"显示详细信息(&D)", L"查询主机名(&N)"};
+const std::vector<std::wstring> Items{L"复制(&C)",
+                                      L"复制全部(&A)",
+                                      L"复制在线IP地址(&I)",
+                                      L"另存为(&S)…",
+                                      L"",
+                                      L"显示详细信息(&D)",
+                                      L"查询主机名(&N)",
+                                      L"",
+                                      L"唤醒主机(&W)"};
 const MacAddress Cisco = {0x00, 0x00, 0x0c, 0x12, 0x34, 0x56};
 
 class HostListMenu : public ::testing::Test {
@@ -135,11 +141,15 @@ class HostListMenu : public ::testing::Test {
 };
 
 TEST_F(HostListMenu, ItemsWithNothingToActOnAreOff) {
-    EXPECT_EQ(States(), (std::vector<bool>{false, false, false, false, false, true, false}));
+    EXPECT_EQ(States(),
+              (std::vector<bool>{false, false, false, false, false, true, false, false, false}));
     Sweep(false, false);
-    EXPECT_EQ(States(), (std::vector<bool>{false, true, false, true, false, true, true}));
+    EXPECT_EQ(States(),
+              (std::vector<bool>{false, true, false, true, false, true, true, false, false}));
+    // The third row's MAC is known: it can be woken.
     Select(2);
-    EXPECT_EQ(States(), (std::vector<bool>{true, true, false, true, false, true, true}));
+    EXPECT_EQ(States(),
+              (std::vector<bool>{true, true, false, true, false, true, true, false, true}));
 }
 
 TEST_F(HostListMenu, EachItemCopies) {

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QPointer>
-#include <QRegularExpression>
 
 #include "ui/app/session.h"
 #include "ui/qt/from_layout.h"
@@ -19,11 +18,9 @@ std::size_t IndexOf(ListCommand command) {
     return static_cast<std::size_t>(command);
 }
 
-// A caption as it is read out: without its access key.
-QString WithoutAccessKey(const QString& caption) {
-    QString text = caption;
-    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
-    return text.remove(QLatin1Char('&'));
+// A caption as assistive tools read its item: without the access key's mark.
+QString Spoken(QString caption) {
+    return caption.remove(QLatin1Char('&'));
 }
 
 }  // namespace
@@ -39,7 +36,7 @@ HostListMenu::HostListMenu(MainWindow& window, HostList& list)
         QAction* action = nullptr;
         if (item.opensSubmenu) {
             wakeMenu_ = new QMenu(FromUtf8(item.text), menu_);
-            wakeMenu_->setAccessibleName(WithoutAccessKey(wakeMenu_->title()));
+            wakeMenu_->setAccessibleName(Spoken(wakeMenu_->title()));
             action = menu_->addMenu(wakeMenu_);
         } else {
             action = menu_->addAction(FromUtf8(item.text));

@@ -250,8 +250,8 @@ TEST_F(HostListMenu, KeysOpenTheMenuBelowTheSelectedRow) {
         });
         EXPECT_TRUE(opened);
         // The first item current, for a screen reader to read out.
-        EXPECT_EQ(how.seen.current,
-                  (std::vector<bool>{true, false, false, false, false, false, false}));
+        EXPECT_EQ(how.seen.current, (std::vector<bool>{true, false, false, false, false, false,
+                                                       false, false, false}));
         EXPECT_EQ(how.seen.place.left, below.x);
         EXPECT_EQ(how.seen.place.top, below.y);
         EXPECT_EQ(ClipboardText(), L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t");
@@ -266,13 +266,15 @@ TEST_F(HostListMenu, TheMenuHoldsASweepAndCopiesWhatIsListed) {
     echo_.During(3, [&] { WithMenu(how, [&] { RightClick({5, 5}); }); });
     Sweep(false);
     EXPECT_TRUE(how.opened);
-    EXPECT_EQ(how.seen.enabled, (std::vector<bool>{false, true, true, false, false, true, false}));
+    EXPECT_EQ(how.seen.enabled,
+              (std::vector<bool>{false, true, true, false, false, true, false, false, false}));
     EXPECT_EQ(callsWhileOpen, 3);
     EXPECT_EQ(
         ClipboardText(),
         L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n192.0.2.1\t0\t\t\t\r\n192.0.2.2\t-1\t\t\t");
     EXPECT_EQ(echo_.Calls().size(), 4u);
-    EXPECT_EQ(States(), (std::vector<bool>{false, true, true, true, false, true, true}));
+    EXPECT_EQ(States(),
+              (std::vector<bool>{false, true, true, true, false, true, true, false, false}));
 }
 
 // The save dialog: its proposed name, then the path typed in and accepted.

@@ -97,12 +97,15 @@ class WakeMenu : public ::testing::Test {
                 }
             }
             if (choose) {
-                // The access key opens the submenu with its first entry
-                // current; Enter takes it.
-                PostMessageW(popup, WM_CHAR, L'w', 0);
-                PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+                // Once the access key has opened the submenu with its first
+                // entry current, Enter takes it.
+                SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR timer, DWORD) {
+                    KillTimer(nullptr, timer);
+                    PostMessageW(FindWindowW(MAKEINTATOM(32768), nullptr), WM_CHAR, L'\r', 0);
+                });
             }
         };
+        how.accessKey = choose ? L'w' : 0;
         POINT at{5, 30};
         ClientToScreen(list_, &at);
         EXPECT_TRUE(WithMenu(how, [&] {

@@ -166,6 +166,39 @@ class WakeLabTest : public QObject {
                  QStringLiteral("已向 ") + on.macText + QStringLiteral(" 发送唤醒包。"));
     }
 
+    // A host that answered and then went silent has no row with the check
+    // box set; the submenu offers it with the MAC it had.
+    void aGoneHostIsWokenWithoutARow() {
+        const Link& on = Links[0];
+        Sweep(on.host, on.host);
+        QTRY_VERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+        QCOMPARE(List().rowCount(), 1);
+        QVERIFY(lab_->WriteSysctl(lab::Ns::Hosts, "net/ipv4/icmp_echo_ignore_all", "1"));
+        Sweep(on.host, on.host);
+        QTRY_VERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
+        QVERIFY(lab_->WriteSysctl(lab::Ns::Hosts, "net/ipv4/icmp_echo_ignore_all", "0"));
+        QCOMPARE(List().rowCount(), 0);
+        QStringList entries;
+        QVERIFY(OpenWake(&entries));
+        QCOMPARE(entries, QStringList{QString::fromLatin1(on.host) + " (" + on.macText + ")"});
+        listener_->Captured(0);
+        WakeItem()->menu()->actions().at(0)->trigger();
+        Menu().hide();
+        std::vector<Datagram> received;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (Datagram& datagram : listener_->Received()) {
+                    received.push_back(std::move(datagram));
+                }
+                return received.size() >= 3;
+            }(),
+            5000);
+        for (const Datagram& datagram : received) {
+            QCOMPARE(datagram.to, std::string(on.broadcast));
+        }
+        QCOMPARE(listener_->Captured(0).udpToPort9, 3);
+    }
+
     void theItemIsOffWhileASweepOrAPingSeriesRuns() {
         const Link& on = Links[0];
         Sweep(on.host, on.host);

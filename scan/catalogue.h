@@ -76,6 +76,7 @@
     X(MenuSaveAs)                                                                          \
     X(MenuShowDetails)                                                                     \
     X(MenuLookUpNames)                                                                     \
+    X(MenuWake)                                                                            \
     /* The details columns' headers, also the tips' line labels. */                        \
     X(MacHeader)                                                                           \
     X(MakerHeader)                                                                         \
@@ -104,6 +105,11 @@
     X(LookingUpNames)                                                                      \
     X(NamesFoundBefore)                                                                    \
     X(NamesFoundAfter)                                                                     \
+    /* Waking a host: the status line after it. */                                         \
+    X(WakeSentBefore)                                                                      \
+    X(WakeSentAfter)                                                                       \
+    X(WakeFailedBefore)                                                                    \
+    X(WakeFailedAfter)                                                                     \
     /* What assistive tools read for a control that has no caption of its                  \
        own (its name) or for a label (its description). */                                 \
     X(SpokenStartHint)                                                                     \

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "core/text_codec.h"
+#include "scan/catalogue_en.h"
+#include "scan/catalogue_zh_cn.h"
 #include "scan/scan.h"
 #include "scan/scan_globals.h"
 #include "testbed/fake_neighbours.h"
@@ -60,6 +62,7 @@ class FakeView final : public app::SessionView {
         woken_.notify_all();
     }
     void LookupChanged() override { ++lookupChanges; }
+    void TickAfter(std::chrono::milliseconds delay) override { ticks.push_back(delay); }
 
     // Until the next wake after those counted so far.
     bool WaitForWake() {
@@ -81,6 +84,7 @@ class FakeView final : public app::SessionView {
     std::vector<std::string> statuses;
     std::vector<std::string> notes;
     int lookupChanges = 0;
+    std::vector<std::chrono::milliseconds> ticks;
 
   private:
     std::mutex mutex_;
@@ -103,6 +107,24 @@ class FakeFrames final : public app::FramePacing {
     bool running = false;
     int begins = 0;
     int ends = 0;
+};
+
+// Records each packet; fails from the given send on, with a system's reason.
+class FakeWake final : public wake::WakePort {
+  public:
+    struct Sent {
+        std::uint32_t host;
+        MacAddress mac;
+    };
+    wake::SendOutcome Send(std::uint32_t host, const MacAddress& mac) override {
+        sent.push_back({host, mac});
+        if (failFrom > 0 && static_cast<int>(sent.size()) >= failFrom) {
+            return {false, 0, "Network is unreachable"};
+        }
+        return {true, 0xFFFFFFFFu, {}};
+    }
+    std::vector<Sent> sent;
+    int failFrom = 0;
 };
 
 // Names that a test lets through: each address's last part, once opened.
@@ -162,8 +184,132 @@ class SessionTest : public ::testing::Test {
     GatedNames names_;
     FakeView view_;
     FakeFrames frames_;
-    app::Session session_{window_, echo_, addresses_, events_, neighbours_, names_.Lookup(), "\n"};
+    FakeWake wake_;
+    app::Session session_{window_,     echo_,           addresses_, events_,
+                          neighbours_, names_.Lookup(), "\n",       wake_};
 };
+
+constexpr MacAddress SilentMac{0x00, 0x00, 0x0C, 0x12, 0x34, 0x56};
+
+NeighbourEntry Known(const MacAddress& mac, NeighbourState state = NeighbourState::Reachable) {
+    NeighbourEntry entry{state};
+    entry.hasMac = true;
+    entry.mac = mac;
+    entry.confirmedAgeMs = 0;
+    return entry;
+}
+
+TEST_F(SessionTest, TheWakeItemOffersTheSelectedRowWithAKnownMacWhenNothingRuns) {
+    // .1 is this machine, .2 a host with its MAC known, .3 one without.
+    neighbours_.Set(AddressOf("192.0.2.1"), Known({0x02, 0, 0, 0, 0, 1}, NeighbourState::Own));
+    neighbours_.Set(AddressOf("192.0.2.2"), Known(SilentMac));
+    const struct {
+        const char* what;
+        std::optional<std::size_t> selected;
+        std::vector<std::string> targets;
+        bool enabled;
+    } cases[] = {
+        {"nothing selected", std::nullopt, {}, false},
+        {"this machine", 0, {}, false},
+        {"a known MAC", 1, {"192.0.2.2 (00:00:0C:12:34:56)"}, true},
+        {"no MAC", 2, {}, false},
+    };
+    Sweep(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view_.selected = c.selected;
+        std::vector<std::string> texts;
+        for (const app::WakeTarget& target : session_.WakeTargets()) {
+            texts.push_back(target.text);
+        }
+        EXPECT_EQ(texts, c.targets);
+        EXPECT_EQ(session_.Enabled(ListCommand::Wake), c.enabled);
+    }
+    // The item only opens its submenu; nothing is sent by it.
+    session_.Run(ListCommand::Wake);
+    EXPECT_TRUE(wake_.sent.empty());
+}
+
+TEST_F(SessionTest, TheWakeItemIsOffDuringASweepAPingSeriesAndAWake) {
+    neighbours_.Set(AddressOf("192.0.2.1"), Known(SilentMac));
+    Sweep(2);
+    view_.selected = 0;
+    ASSERT_TRUE(session_.Enabled(ListCommand::Wake));
+    std::vector<bool> during;
+    const auto look = [&] {
+        // Off for what runs, not for want of a target.
+        EXPECT_FALSE(session_.WakeTargets().empty());
+        during.push_back(session_.Enabled(ListCommand::Wake));
+        session_.Wake(0);
+    };
+    // While the second address is probed, the first row is listed.
+    echo_.During(4, look);
+    Sweep(2);
+    session_.Controls().WriteText(Control::网络地址, "192.0.2.1");
+    echo_.During(5, look);
+    session_.PingSeries();
+    EXPECT_EQ(during, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(wake_.sent.empty());
+    session_.Wake(0);
+    EXPECT_FALSE(session_.Enabled(ListCommand::Wake));
+    session_.Wake(0);
+    EXPECT_EQ(wake_.sent.size(), 1U);
+}
+
+TEST_F(SessionTest, AWakeSendsThreePacketsOneTickApartAndSaysWhatWent) {
+    neighbours_.Set(AddressOf("192.0.2.2"), Known(SilentMac));
+    const struct {
+        const char* what;
+        const catalogue::Table* language;
+        int failFrom;
+        std::size_t sends;
+        std::string status;
+    } cases[] = {
+        {"sent", &catalogue::Chinese, 0, 3, "已向 00:00:0C:12:34:56 发送唤醒包。"},
+        {"sent, English", &catalogue::English, 0, 3, "Wake-up packet sent to 00:00:0C:12:34:56."},
+        {"no route", &catalogue::Chinese, 1, 1,
+         "未能向 00:00:0C:12:34:56 发送唤醒包：Network is unreachable"},
+        {"no route, English", &catalogue::English, 1, 1,
+         "Could not send a wake-up packet to 00:00:0C:12:34:56: Network is unreachable"},
+    };
+    Sweep(2);
+    view_.selected = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        catalogue::Choose(*c.language);
+        wake_.sent.clear();
+        wake_.failFrom = c.failFrom;
+        view_.statuses.clear();
+        view_.ticks.clear();
+        session_.Wake(0);
+        // Each further packet waits for the view's tick; ticks beyond the
+        // last send nothing.
+        for (int tick = 0; tick < 5; ++tick) {
+            session_.Tick();
+        }
+        catalogue::Choose(catalogue::Chinese);
+        ASSERT_EQ(wake_.sent.size(), c.sends);
+        for (const FakeWake::Sent& sent : wake_.sent) {
+            EXPECT_EQ(sent.host, AddressOf("192.0.2.2"));
+            EXPECT_EQ(sent.mac, SilentMac);
+        }
+        EXPECT_EQ(view_.ticks, std::vector<std::chrono::milliseconds>(
+                                   c.sends - 1, std::chrono::milliseconds(100)));
+        EXPECT_EQ(view_.statuses, std::vector<std::string>{c.status});
+        EXPECT_FALSE(session_.Waking());
+        EXPECT_TRUE(session_.Enabled(ListCommand::Wake));
+    }
+}
+
+TEST_F(SessionTest, AClosedWindowSendsNoMoreWakePackets) {
+    neighbours_.Set(AddressOf("192.0.2.2"), Known(SilentMac));
+    Sweep(2);
+    view_.selected = 1;
+    session_.Wake(0);
+    session_.Close();
+    session_.Tick();
+    EXPECT_EQ(wake_.sent.size(), 1U);
+}
 
 TEST_F(SessionTest, EachItemIsOnByTheRowsTheSelectionAndWhatRuns) {
     enum class State { NoRows, Silent, Answered, Selected, Sweeping, LookingUp };

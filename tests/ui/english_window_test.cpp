@@ -172,7 +172,7 @@ class EnglishWindow : public QObject {
     }
 
     void theMenuIsEnglishWithTheChineseAccessKeys() {
-        const char keys[] = {'C', 'A', 'I', 'S', 'D', 'N'};
+        const char keys[] = {'C', 'A', 'I', 'S', 'D', 'N', 'W'};
         for (std::size_t i = 0; i < layout::HostListMenu.size(); ++i) {
             const std::string_view text = layout::HostListMenu[i].text;
             QVERIFY2(IsAscii(QString::fromUtf8(text)), text.data());

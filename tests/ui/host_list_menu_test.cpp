@@ -162,8 +162,10 @@ class HostListMenuTest : public QObject {
         for (QAction* action : Menu().actions()) {
             texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
         }
-        QCOMPARE(texts, (QStringList{"复制(&C)", "复制全部(&A)", "复制在线IP地址(&I)",
-                                     "另存为(&S)…", "-", "显示详细信息(&D)", "查询主机名(&N)"}));
+        QCOMPARE(texts,
+                 (QStringList{"复制(&C)", "复制全部(&A)", "复制在线IP地址(&I)", "另存为(&S)…", "-",
+                              "显示详细信息(&D)", "查询主机名(&N)", "-", "唤醒主机(&W)"}));
+        QVERIFY(Item(ListCommand::Wake)->menu() != nullptr);
     }
 
     void eachItemCopies_data() {
@@ -389,7 +391,12 @@ class HostListMenuTest : public QObject {
             names << menu->child(i)->text(QAccessible::Name);
         }
         QCOMPARE(names, (QStringList{"复制(C)", "复制全部(A)", "复制在线IP地址(I)", "另存为(S)…",
-                                     "-", "显示详细信息(D)", "查询主机名(N)"}));
+                                     "-", "显示详细信息(D)", "查询主机名(N)", "-", "唤醒主机(W)"}));
+        // The wake item's submenu reads as its item does.
+        QAccessibleInterface* wake =
+            QAccessible::queryAccessibleInterface(Item(ListCommand::Wake)->menu());
+        QVERIFY(wake != nullptr);
+        QCOMPARE(wake->text(QAccessible::Name), QStringLiteral("唤醒主机(W)"));
         QVERIFY(!busExpected || QAccessible::isActive());
     }
 };

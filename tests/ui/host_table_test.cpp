@@ -219,14 +219,16 @@ TEST(HostListMenuTexts, InTheProgramsCodePageWithAccessKeysOfTheirOwn) {
         EXPECT_TRUE(InCodePage936(item.text)) << item.text;
         keys += layout::AccessKeyOf(item.text);
     }
-    EXPECT_EQ(keys, "CAISDN");
+    EXPECT_EQ(keys, "CAISDNW");
     for (const std::string_view text :
-         {layout::HostListMenuName, layout::SaveDialogTitle, layout::CsvFilterName,
-          layout::NoRangeFileName, layout::SavedTo, layout::SavedRowsBefore, layout::SavedRowsAfter,
-          layout::NotSavedTo, layout::NotSavedBecause, layout::TipLabelSeparator,
-          layout::OwnMacNote, layout::LocallyAdministered, layout::OnButSilent,
-          layout::SilentHostsBefore, layout::SilentHostsMiddle, layout::SilentHostsAfter,
-          layout::LookingUpNames, layout::NamesFoundBefore, layout::NamesFoundAfter}) {
+         {layout::HostListMenuName,  layout::SaveDialogTitle,   layout::CsvFilterName,
+          layout::NoRangeFileName,   layout::SavedTo,           layout::SavedRowsBefore,
+          layout::SavedRowsAfter,    layout::NotSavedTo,        layout::NotSavedBecause,
+          layout::TipLabelSeparator, layout::OwnMacNote,        layout::LocallyAdministered,
+          layout::OnButSilent,       layout::SilentHostsBefore, layout::SilentHostsMiddle,
+          layout::SilentHostsAfter,  layout::LookingUpNames,    layout::NamesFoundBefore,
+          layout::NamesFoundAfter,   layout::WakeSentBefore,    layout::WakeSentAfter,
+          layout::WakeFailedBefore,  layout::WakeFailedAfter}) {
         EXPECT_TRUE(InCodePage936(text)) << text;
     }
     // Why a file was not replaced.

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "testbed/name_responders.h"
 #include "testbed/require.h"
 #include "testbed/wine_lab.h"
+#include "tests/ui/wake_lab.h"
 
 namespace pelnor {
 namespace {
@@ -141,6 +144,19 @@ TEST_P(WindowUnderWine, DriverPasses) {
             {lab::NameService::Mdns, host, {{host, testing::HostileNames[i].sent}}}, &error));
         ASSERT_NE(responders.back(), nullptr) << error;
     }
+    // The wake group's links, and what reaches their hosts' side.
+    const bool waking = std::string_view(GetParam()).starts_with("WakeLab");
+    std::unique_ptr<wake_lab::Listener> listener;
+    std::string wakeHosts;
+    if (waking) {
+        const std::string notMade = wake_lab::AddLinks(*lab);
+        ASSERT_TRUE(notMade.empty()) << notMade;
+        listener = std::make_unique<wake_lab::Listener>(*lab);
+        ASSERT_TRUE(listener->Ready());
+        for (const wake_lab::Link& link : wake_lab::Links) {
+            wakeHosts += std::string(link.host) + " " + link.macText + " ";
+        }
+    }
     const std::string oemHost = lab::HostAddress(OemNetbiosHost);
     responders.push_back(lab::NameResponder::Start(
         *lab, lab::Ns::Hosts, {lab::NameService::Netbios, oemHost, {{oemHost, OemNetbiosName}}},
@@ -181,6 +197,7 @@ TEST_P(WindowUnderWine, DriverPasses) {
         setenv("PELNOR_LAB_OEM_NETBIOS", std::to_string(OemNetbiosHost).c_str(), 1);
         setenv("PELNOR_LAB_ROUTER", (std::string(lab::RouterAddress) + " " + RouterMac).c_str(), 1);
         setenv("PELNOR_LAB_OWN", (std::string(lab::ScanAddress) + " " + OwnMac).c_str(), 1);
+        setenv("PELNOR_WAKE_HOSTS", wakeHosts.c_str(), 1);
         // The English group starts the program for an English reader.
         if (std::string_view(GetParam()).starts_with("English")) {
             setenv("LC_MESSAGES", "en_US.UTF-8", 1);
@@ -226,15 +243,43 @@ TEST_P(WindowUnderWine, DriverPasses) {
     ASSERT_TRUE(inLab) << error;
     std::printf("%s", buffer.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the driver failed";
+    if (!waking) {
+        return;
+    }
+    // Three magic packets for each link's host at its broadcast, and from the
+    // program nothing else but the sweeps' echo requests.
+    std::vector<wake_lab::Datagram> received = listener->Received();
+    for (std::size_t i = 0; i < std::size(wake_lab::Links); ++i) {
+        const wake_lab::Link& link = wake_lab::Links[i];
+        SCOPED_TRACE(link.host);
+        const wake::Packet expected = wake::MagicPacket(link.mac);
+        int packets = 0;
+        for (const wake_lab::Datagram& datagram : received) {
+            if (datagram.to == link.broadcast) {
+                ++packets;
+                EXPECT_TRUE(datagram.bytes.size() == expected.size() &&
+                            std::equal(expected.begin(), expected.end(), datagram.bytes.begin()));
+            }
+        }
+        EXPECT_EQ(packets, 3);
+        const wake_lab::Frames frames = listener->Captured(i);
+        EXPECT_EQ(frames.udpToPort9, 3);
+        EXPECT_EQ(frames.otherUdp, 0);
+        EXPECT_EQ(frames.ipv6, 0);
+    }
+    EXPECT_EQ(received.size(), 3 * std::size(wake_lab::Links));
 }
 
 // The layout and the keys need the lab only for safety; the sweeps use it.
 INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
-                         ::testing::Values("Resources.*:Window.*", "Lab.*", "English.*"),
+                         ::testing::Values("Resources.*:Window.*", "Lab.*", "English.*",
+                                           "WakeLab.*"),
                          [](const auto& info) {
-                             return std::string(info.param[0] == 'L'   ? "Lab"
-                                                : info.param[0] == 'E' ? "English"
-                                                                       : "Window");
+                             const std::string_view param = info.param;
+                             return std::string(param.starts_with("WakeLab")   ? "Wake"
+                                                : param.starts_with("Lab")     ? "Lab"
+                                                : param.starts_with("English") ? "English"
+                                                                               : "Window");
                          });
 
 }  // namespace

@@ -66,9 +66,15 @@ std::wstring WindowText(HWND window) {
 }
 
 // A separator before the details; it reads as an item that is off.
-const std::vector<std::wstring> Items{
-    L"复制(&C)", L"复制全部(&A)",     L"复制在线IP地址(&I)", L"另存为(&S)…",
-    L"",         L"显示详细信息(&D)", L"查询主机名(&N)"};
+const std::vector<std::wstring> Items{L"复制(&C)",
+                                      L"复制全部(&A)",
+                                      L"复制在线IP地址(&I)",
+                                      L"另存为(&S)…",
+                                      L"",
+                                      L"显示详细信息(&D)",
+                                      L"查询主机名(&N)",
+                                      L"",
+                                      L"唤醒主机(&W)"};
 const MacAddress Cisco = {0x00, 0x00, 0x0c, 0x12, 0x34, 0x56};
 
 class HostListMenu : public ::testing::Test {
@@ -135,11 +141,15 @@ class HostListMenu : public ::testing::Test {
 };
 
 TEST_F(HostListMenu, ItemsWithNothingToActOnAreOff) {
-    EXPECT_EQ(States(), (std::vector<bool>{false, false, false, false, false, true, false}));
+    EXPECT_EQ(States(),
+              (std::vector<bool>{false, false, false, false, false, true, false, false, false}));
     Sweep(false, false);
-    EXPECT_EQ(States(), (std::vector<bool>{false, true, false, true, false, true, true}));
+    EXPECT_EQ(States(),
+              (std::vector<bool>{false, true, false, true, false, true, true, false, false}));
+    // The third row's MAC is known: it can be woken.
     Select(2);
-    EXPECT_EQ(States(), (std::vector<bool>{true, true, false, true, false, true, true}));
+    EXPECT_EQ(States(),
+              (std::vector<bool>{true, true, false, true, false, true, true, false, true}));
 }
 
 TEST_F(HostListMenu, EachItemCopies) {
@@ -240,8 +250,8 @@ TEST_F(HostListMenu, KeysOpenTheMenuBelowTheSelectedRow) {
         });
         EXPECT_TRUE(opened);
         // The first item current, for a screen reader to read out.
-        EXPECT_EQ(how.seen.current,
-                  (std::vector<bool>{true, false, false, false, false, false, false}));
+        EXPECT_EQ(how.seen.current, (std::vector<bool>{true, false, false, false, false, false,
+                                                       false, false, false}));
         EXPECT_EQ(how.seen.place.left, below.x);
         EXPECT_EQ(how.seen.place.top, below.y);
         EXPECT_EQ(ClipboardText(), L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t");
@@ -256,13 +266,15 @@ TEST_F(HostListMenu, TheMenuHoldsASweepAndCopiesWhatIsListed) {
     echo_.During(3, [&] { WithMenu(how, [&] { RightClick({5, 5}); }); });
     Sweep(false);
     EXPECT_TRUE(how.opened);
-    EXPECT_EQ(how.seen.enabled, (std::vector<bool>{false, true, true, false, false, true, false}));
+    EXPECT_EQ(how.seen.enabled,
+              (std::vector<bool>{false, true, true, false, false, true, false, false, false}));
     EXPECT_EQ(callsWhileOpen, 3);
     EXPECT_EQ(
         ClipboardText(),
         L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n192.0.2.1\t0\t\t\t\r\n192.0.2.2\t-1\t\t\t");
     EXPECT_EQ(echo_.Calls().size(), 4u);
-    EXPECT_EQ(States(), (std::vector<bool>{false, true, true, true, false, true, true}));
+    EXPECT_EQ(States(),
+              (std::vector<bool>{false, true, true, true, false, true, true, false, false}));
 }
 
 // The save dialog: its proposed name, then the path typed in and accepted.

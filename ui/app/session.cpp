@@ -13,13 +13,14 @@ using layout::ListCommand;
 
 Session::Session(WindowControls& window, EchoPort& echo, AddressPort& addresses, EventPort& events,
                  details::NeighbourPort& neighbours, NameLookupRunner::Lookup lookup,
-                 std::string_view lineEnd)
+                 std::string_view lineEnd, wake::WakePort& wake)
     : controls_(window, rows_),
       addresses_(addresses),
       events_(events),
       details_(neighbours),
       echo_(echo, details_),
       lineEnd_(lineEnd),
+      wake_(wake),
       lookups_(details_, std::move(lookup)) {
     // Each new row's tip and details cells, as soon as the list has it.
     controls_.OnRowShown([this](std::size_t row) {
@@ -79,6 +80,7 @@ void Session::PingSeries() {
 
 void Session::Close() {
     CancelLookup();
+    wakeSent_ = WakePackets;
     controls_.WindowClosed();
     closed_ = true;
 }
@@ -115,6 +117,8 @@ bool Session::Enabled(ListCommand command) const {
             return true;
         case ListCommand::LookUpNames:
             return rows && !Busy() && !LookingUp();
+        case ListCommand::Wake:
+            return !Busy() && !Waking() && !WakeTargets().empty();
     }
     return false;
 }
@@ -147,6 +151,9 @@ void Session::Run(ListCommand command) {
             break;
         case ListCommand::LookUpNames:
             LookUpNames();
+            break;
+        case ListCommand::Wake:
+            // Its submenu's entries wake; the item itself only opens it.
             break;
     }
 }
@@ -202,6 +209,83 @@ void Session::CollectNames() {
     if (!lookups_.Running()) {
         view_->ShowStatus(details::NamesFoundStatus(namesFound_));
         view_->LookupChanged();
+    }
+}
+
+std::vector<details::GoneHost> Session::GoneHosts() const {
+    // Filled by the sweeps' history.
+    return {};
+}
+
+namespace {
+
+std::string DottedText(std::uint32_t address) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&address);
+    std::string text;
+    for (int part = 0; part < 4; ++part) {
+        text += (part > 0 ? "." : "") + std::to_string(bytes[part]);
+    }
+    return text;
+}
+
+WakeTarget TargetOf(std::uint32_t address, const MacAddress& mac) {
+    return {address, mac, DottedText(address) + " (" + details::MacText(mac) + ")"};
+}
+
+}  // namespace
+
+std::vector<WakeTarget> Session::WakeTargets() const {
+    std::vector<WakeTarget> targets;
+    if (const std::optional<std::size_t> row = view_->SelectedRow()) {
+        const details::HostDetails* host = DetailsOfRow(*row);
+        if (host != nullptr && host->neighbour.hasMac &&
+            host->neighbour.state != NeighbourState::Own) {
+            targets.push_back(TargetOf(host->address, host->neighbour.mac));
+        }
+    }
+    for (const details::GoneHost& gone : GoneHosts()) {
+        if (targets.empty() || targets.front().address != gone.address) {
+            targets.push_back(TargetOf(gone.address, gone.mac));
+        }
+    }
+    return targets;
+}
+
+void Session::Wake(std::size_t target) {
+    if (!Enabled(ListCommand::Wake)) {
+        return;
+    }
+    const std::vector<WakeTarget> targets = WakeTargets();
+    if (target >= targets.size()) {
+        return;
+    }
+    wakeAddress_ = targets[target].address;
+    wakeMac_ = targets[target].mac;
+    wakeSent_ = 0;
+    SendWakePacket();
+}
+
+void Session::Tick() {
+    if (Waking() && !closed_) {
+        SendWakePacket();
+    }
+}
+
+void Session::SendWakePacket() {
+    const wake::SendOutcome outcome = wake_.Send(wakeAddress_, wakeMac_);
+    const std::string mac = details::MacText(wakeMac_);
+    if (!outcome.sent) {
+        wakeSent_ = WakePackets;
+        view_->ShowStatus(std::string(layout::WakeFailedBefore) + mac +
+                          std::string(layout::WakeFailedAfter) + outcome.reason);
+        return;
+    }
+    if (++wakeSent_ == 1) {
+        view_->ShowStatus(std::string(layout::WakeSentBefore) + mac +
+                          std::string(layout::WakeSentAfter));
+    }
+    if (Waking()) {
+        view_->TickAfter(WakeInterval);
     }
 }
 

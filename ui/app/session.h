@@ -5,7 +5,9 @@
 // passes its toolkit's events in.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,11 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "probe/mac_address.h"
 #include "probe/name_lookup_runner.h"
+#include "probe/wake_on_lan.h"
 #include "scan/scan_ports.h"
 #include "ui/app/frame_pacing.h"
 #include "ui/app/host_rows.h"
 #include "ui/details/host_details.h"
+#include "ui/details/host_history.h"
 #include "ui/details/name_lookups.h"
 #include "ui/layout/host_list_menu.h"
 
@@ -28,6 +33,14 @@ namespace pelnor::app {
 struct FileChoice {
     std::filesystem::path path;
     std::string shownName;
+};
+
+// A host that the wake item's submenu offers.
+struct WakeTarget {
+    std::uint32_t address;  // network byte order
+    MacAddress mac;
+    // The entry's text: "192.0.2.7 (AA:BB:CC:DD:EE:FF)".
+    std::string text;
 };
 
 // What the session asks of the window. Texts are UTF-8.
@@ -54,6 +67,9 @@ class SessionView {
     virtual void WakeForNames() = 0;
     // A lookup has started or ended.
     virtual void LookupChanged() = 0;
+    // Once, after delay, on the window's thread: calls Session::Tick. The
+    // window keeps running meanwhile; a call while one waits replaces it.
+    virtual void TickAfter(std::chrono::milliseconds delay) = 0;
 };
 
 class Session {
@@ -62,7 +78,7 @@ class Session {
     // LookUpName unless a test gives another; lineEnd: the clipboard's.
     Session(WindowControls& window, EchoPort& echo, AddressPort& addresses, EventPort& events,
             details::NeighbourPort& neighbours, NameLookupRunner::Lookup lookup,
-            std::string_view lineEnd);
+            std::string_view lineEnd, wake::WakePort& wake = wake::SystemWakePort());
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -96,6 +112,22 @@ class Session {
     bool LookingUp() const { return lookups_.Running(); }
     void CollectNames();
 
+    // The hosts that the last comparison of a range found gone.
+    std::vector<details::GoneHost> GoneHosts() const;
+    // The wake item's submenu: the selected row when its MAC is known (not
+    // this machine's), then every gone host.
+    std::vector<WakeTarget> WakeTargets() const;
+    // Sends WakePackets magic packets for WakeTargets()[target], WakeInterval
+    // apart by the view's tick; the status line says what went or why not.
+    void Wake(std::size_t target);
+    // Packets of a wake are still to go.
+    bool Waking() const { return wakeSent_ < WakePackets; }
+    // The view's tick: the next packet of the wake.
+    void Tick();
+
+    static constexpr int WakePackets = 3;
+    static constexpr std::chrono::milliseconds WakeInterval{100};
+
   private:
     void RunLong(void (*operation)(const ScanPorts&));
     void BeginSweep();
@@ -103,6 +135,7 @@ class Session {
     void CancelLookup();
     void LookUpNames();
     void SaveAs();
+    void SendWakePacket();
 
     HostRows rows_;
     RecordingControls controls_;
@@ -117,6 +150,11 @@ class Session {
     bool closed_ = false;
     // Of the lookup that runs or ran last.
     std::size_t namesFound_ = 0;
+    wake::WakePort& wake_;
+    // The host being woken and how many of its packets went.
+    std::uint32_t wakeAddress_ = 0;
+    MacAddress wakeMac_{};
+    int wakeSent_ = WakePackets;
     // Gone with the session: a window closed inside a sweep's pump may take
     // the session with it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

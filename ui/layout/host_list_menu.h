@@ -18,6 +18,7 @@ enum class ListCommand {
     SaveAs,         // every row, with the headers, to a CSV file
     ShowDetails,    // shows or hides the details columns; checked while shown
     LookUpNames,    // looks up a name for every listed row, in the background
+    Wake,           // opens the submenu of the hosts to wake (Session::WakeTargets)
 };
 
 struct MenuItem {
@@ -25,6 +26,9 @@ struct MenuItem {
     catalogue::Spoken text;
     // A separator goes before the item.
     bool startsGroup = false;
+    // The item opens a submenu, whose entries the session gives each time it
+    // opens; choosing the item itself does nothing.
+    bool opensSubmenu = false;
 };
 
 inline constexpr catalogue::Spoken HostListMenuName{catalogue::Key::HostListMenuName};
@@ -36,6 +40,7 @@ inline constexpr std::array HostListMenu = {
     MenuItem{ListCommand::SaveAs, catalogue::Spoken{catalogue::Key::MenuSaveAs}},
     MenuItem{ListCommand::ShowDetails, catalogue::Spoken{catalogue::Key::MenuShowDetails}, true},
     MenuItem{ListCommand::LookUpNames, catalogue::Spoken{catalogue::Key::MenuLookUpNames}},
+    MenuItem{ListCommand::Wake, catalogue::Spoken{catalogue::Key::MenuWake}, true, true},
 };
 
 // The details columns, right of the list's two, in this order; they show
@@ -92,5 +97,12 @@ inline constexpr catalogue::Spoken FolderNotWritable{catalogue::Key::FolderNotWr
 inline constexpr catalogue::Spoken LookingUpNames{catalogue::Key::LookingUpNames};
 inline constexpr catalogue::Spoken NamesFoundBefore{catalogue::Key::NamesFoundBefore};
 inline constexpr catalogue::Spoken NamesFoundAfter{catalogue::Key::NamesFoundAfter};
+
+// The status line after a wake-up packet went, or did not:
+// "已向 MAC 发送唤醒包。" or "未能向 MAC 发送唤醒包：REASON".
+inline constexpr catalogue::Spoken WakeSentBefore{catalogue::Key::WakeSentBefore};
+inline constexpr catalogue::Spoken WakeSentAfter{catalogue::Key::WakeSentAfter};
+inline constexpr catalogue::Spoken WakeFailedBefore{catalogue::Key::WakeFailedBefore};
+inline constexpr catalogue::Spoken WakeFailedAfter{catalogue::Key::WakeFailedAfter};
 
 }  // namespace pelnor::layout

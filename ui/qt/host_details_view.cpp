@@ -21,6 +21,8 @@ HostDetailsView::HostDetailsView(app::Session& session, HostList& list, QtWindow
                                  QWidget* window)
     : session_(session), list_(list), controls_(controls), window_(window) {
     list_.ShowDetailsFrom(&session_);
+    tick_.setSingleShot(true);
+    connect(&tick_, &QTimer::timeout, this, [this] { session_.Tick(); });
 }
 
 void HostDetailsView::ShowRowDetails(const std::vector<std::size_t>& rows) {
@@ -84,6 +86,10 @@ void HostDetailsView::WakeForNames() {
 
 void HostDetailsView::LookupChanged() {
     emit lookingUpChanged();
+}
+
+void HostDetailsView::TickAfter(std::chrono::milliseconds delay) {
+    tick_.start(delay);
 }
 
 void HostDetailsView::CollectNames() {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -41,6 +43,7 @@ class HostDetailsView : public QObject, public app::SessionView {
     void ShowNote(const std::string& note) override;
     void WakeForNames() override;
     void LookupChanged() override;
+    void TickAfter(std::chrono::milliseconds delay) override;
 
   signals:
     // A lookup has started or ended.
@@ -53,6 +56,8 @@ class HostDetailsView : public QObject, public app::SessionView {
     HostList& list_;
     QtWindowControls& controls_;
     QWidget* window_;
+    // The session's ticks, on the event loop: the window runs meanwhile.
+    QTimer tick_;
 };
 
 }  // namespace pelnor

@@ -18,6 +18,11 @@ std::size_t IndexOf(ListCommand command) {
     return static_cast<std::size_t>(command);
 }
 
+// A caption as assistive tools read its item: without the access key's mark.
+QString Spoken(QString caption) {
+    return caption.remove(QLatin1Char('&'));
+}
+
 }  // namespace
 
 HostListMenu::HostListMenu(MainWindow& window, HostList& list)
@@ -28,9 +33,16 @@ HostListMenu::HostListMenu(MainWindow& window, HostList& list)
         if (item.startsGroup) {
             menu_->addSeparator();
         }
-        QAction* action = menu_->addAction(FromUtf8(item.text));
-        connect(action, &QAction::triggered, this,
-                [this, command = item.command] { Run(command); });
+        QAction* action = nullptr;
+        if (item.opensSubmenu) {
+            wakeMenu_ = new QMenu(FromUtf8(item.text), menu_);
+            wakeMenu_->setAccessibleName(Spoken(wakeMenu_->title()));
+            action = menu_->addMenu(wakeMenu_);
+        } else {
+            action = menu_->addAction(FromUtf8(item.text));
+            connect(action, &QAction::triggered, this,
+                    [this, command = item.command] { Run(command); });
+        }
         actions_[IndexOf(item.command)] = action;
     }
     ActionOf(ListCommand::ShowDetails)->setCheckable(true);
@@ -88,6 +100,17 @@ void HostListMenu::Refresh() {
         if (action->isCheckable()) {
             action->setChecked(session.Checked(item.command));
         }
+    }
+    RefreshWakeMenu();
+}
+
+void HostListMenu::RefreshWakeMenu() {
+    wakeMenu_->clear();
+    const std::vector<app::WakeTarget> targets = window_.Session().WakeTargets();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        // Addresses and MACs hold no access key; the text is shown plain.
+        QAction* entry = wakeMenu_->addAction(FromUtf8(targets[i].text));
+        connect(entry, &QAction::triggered, this, [this, i] { window_.Session().Wake(i); });
     }
 }
 

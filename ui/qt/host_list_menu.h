@@ -21,6 +21,8 @@ class HostListMenu : public QObject {
 
     QMenu& Menu() { return *menu_; }
     QAction* ActionOf(layout::ListCommand command) const;
+    // The wake item's submenu, its entries those of Session::WakeTargets.
+    QMenu& WakeMenu() { return *wakeMenu_; }
     // Opened by a key, its first item that can be chosen is current, as in
     // menus opened by a key elsewhere, so that a screen reader tells of it.
     void Open(QPoint where, bool byKeyboard = false);
@@ -32,10 +34,12 @@ class HostListMenu : public QObject {
 
   private:
     void Refresh();
+    void RefreshWakeMenu();
 
     MainWindow& window_;
     HostList& list_;
     QMenu* menu_;
+    QMenu* wakeMenu_ = nullptr;
     std::array<QAction*, layout::HostListMenu.size()> actions_{};
     bool opening_ = false;
 };

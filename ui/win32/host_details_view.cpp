@@ -158,6 +158,10 @@ void HostDetailsView::WakeForNames() {
     PostMessageW(window_.window, NamesCameMessage, 0, 0);
 }
 
+void HostDetailsView::TickAfter(std::chrono::milliseconds delay) {
+    SetTimer(window_.window, SessionTimerId, static_cast<UINT>(delay.count()), nullptr);
+}
+
 void HostDetailsView::AnswerInfoTip(NMLVGETINFOTIPW& tip) const {
     if (tip.pszText == nullptr || tip.cchTextMax <= 0 || session_ == nullptr || tip.iItem < 0) {
         return;

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,8 @@ namespace pelnor::win32 {
 
 // Posted to the main window when names have come.
 inline constexpr UINT NamesCameMessage = WM_APP + 1;
+// The session's tick (SetTimer on the main window), apart from the pacer's.
+inline constexpr UINT_PTR SessionTimerId = 0x7047;
 
 class HostDetailsView final : public app::SessionView {
   public:
@@ -48,6 +51,7 @@ class HostDetailsView final : public app::SessionView {
     void ShowNote(const std::string& note) override;
     void WakeForNames() override;
     void LookupChanged() override {}
+    void TickAfter(std::chrono::milliseconds delay) override;
 
   private:
     HWND List() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "core/text_codec_windows.h"
 
@@ -49,12 +50,25 @@ POINT KeyboardMenuPlace(HWND list) {
 // menu's own loop takes the Down key waiting in the queue first.
 void OpenMenu(POINT where, bool byKeyboard) {
     const HMENU menu = CreatePopupMenu();
+    const std::vector<app::WakeTarget> targets = state.session->WakeTargets();
     for (const layout::MenuItem& item : layout::HostListMenu) {
         if (item.startsGroup) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
         }
+        const UINT enabled = state.session->Enabled(item.command) ? MF_ENABLED : MF_GRAYED;
+        if (item.opensSubmenu) {
+            // Destroyed with the menu that holds it.
+            const HMENU submenu = CreatePopupMenu();
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                AppendMenuW(submenu, MF_STRING, FirstWakeTargetId + static_cast<UINT>(i),
+                            Utf8ToWide(targets[i].text).c_str());
+            }
+            AppendMenuW(menu, MF_POPUP | enabled, reinterpret_cast<UINT_PTR>(submenu),
+                        Utf8ToWide(item.text).c_str());
+            continue;
+        }
         AppendMenuW(menu,
-                    MF_STRING | (state.session->Enabled(item.command) ? MF_ENABLED : MF_GRAYED) |
+                    MF_STRING | enabled |
                         (state.session->Checked(item.command) ? MF_CHECKED : MF_UNCHECKED),
                     FirstMenuItemId + static_cast<UINT>(item.command),
                     Utf8ToWide(item.text).c_str());
@@ -68,6 +82,8 @@ void OpenMenu(POINT where, bool byKeyboard) {
     DestroyMenu(menu);
     if (chosen >= FirstMenuItemId && chosen < FirstMenuItemId + layout::HostListMenu.size()) {
         RunListCommand(static_cast<ListCommand>(chosen - FirstMenuItemId));
+    } else if (chosen >= FirstWakeTargetId && chosen < FirstWakeTargetId + targets.size()) {
+        state.session->Wake(chosen - FirstWakeTargetId);
     }
 }
 

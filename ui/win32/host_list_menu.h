@@ -14,6 +14,8 @@ namespace pelnor::win32 {
 
 // Menu item ids start here, above the controls' ids.
 inline constexpr UINT FirstMenuItemId = 1000;
+// The wake submenu's entries, in the order of Session::WakeTargets.
+inline constexpr UINT FirstWakeTargetId = 1100;
 
 // Gives the built main window's list its menu and keys, whose items the
 // session enables and runs; the window, the session and the view outlive

@@ -264,6 +264,12 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
                 state.controls->Frames().PaintNow();
                 return 0;
             }
+            if (wParam == SessionTimerId) {
+                // Once per TickAfter.
+                KillTimer(window, SessionTimerId);
+                state.session->Tick();
+                return 0;
+            }
             break;
         case WM_SYSCOMMAND:
             return OnSystemCommand(window, message, wParam, lParam);
@@ -304,7 +310,8 @@ void InitMainWindow() {
 }  // namespace
 
 HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
-                    details::NeighbourPort& neighbours, NameLookupRunner::Lookup nameLookup) {
+                    details::NeighbourPort& neighbours, NameLookupRunner::Lookup nameLookup,
+                    wake::WakePort& wake) {
     RegisterWindowClass(layout::MainWindow, MainProcedure);
     const HWND window = CreateTopWindow(
         layout::MainWindow, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, nullptr);
@@ -318,7 +325,7 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
     state.details.emplace(state.built);
     state.controls.emplace(state.built, *state.details);
     state.session.emplace(*state.controls, echo, addresses, events, neighbours,
-                          std::move(nameLookup), "\r\n");
+                          std::move(nameLookup), "\r\n", wake);
     state.details->ShowFrom(*state.session);
     state.session->Attach(*state.details, state.controls->Frames());
     AttachHostListMenu(state.built, *state.session, *state.details);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "probe/name_lookup_runner.h"
+#include "probe/wake_on_lan.h"
 #include "scan/scan_ports.h"
 #include "ui/details/host_details.h"
 #include "ui/win32/window_parts.h"
@@ -13,10 +14,11 @@ namespace pelnor::win32 {
 
 // Creates the window hidden, runs InitMainWindow, then shows it. The ports
 // stay in use until the window is destroyed; nameLookup: LookUpName unless a
-// test gives another.
+// test gives another, wake: the system's sender unless a test gives another.
 HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
                     details::NeighbourPort& neighbours = details::SystemNeighbourPort(),
-                    NameLookupRunner::Lookup nameLookup = {});
+                    NameLookupRunner::Lookup nameLookup = {},
+                    wake::WakePort& wake = wake::SystemWakePort());
 
 // WindowControls on the open main window.
 WindowControls& MainWindowControls();

@@ -5,6 +5,7 @@
 // passes its toolkit's events in.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "ui/app/frame_pacing.h"
 #include "ui/app/host_rows.h"
 #include "ui/details/host_details.h"
+#include "ui/details/host_history.h"
 #include "ui/details/name_lookups.h"
 #include "ui/layout/host_list_menu.h"
 
@@ -76,6 +78,16 @@ class Session {
     const HostRows& Rows() const { return rows_; }
     const details::SweepDetails& Details() const { return details_; }
     const details::HostDetails* DetailsOfRow(std::size_t row) const;
+    // What changed at a row's address since the last sweep of it, and the
+    // row's tip and details cells with it.
+    details::Change ChangeOfRow(std::size_t row) const;
+    details::HostChange ChangeDetailsOfRow(std::size_t row) const;
+    std::string TipOfRow(std::size_t row) const;
+    std::array<std::string, layout::DetailHeaders.size()> DetailCellsOfRow(std::size_t row) const;
+    // The gone hosts of the last comparison that have a known MAC, in
+    // address order: those with no row when only answering hosts are listed.
+    std::vector<details::GoneHost> GoneHosts() const;
+    const details::HostHistory& History() const { return history_; }
 
     // The window's buttons and its start and end.
     void SetDefaultRange();
@@ -110,6 +122,8 @@ class Session {
     EventPort& events_;
     details::SweepDetails details_;
     details::DetailedEchoPort echo_;
+    // Every address's latest result, for as long as the window lives.
+    details::HostHistory history_;
     std::string lineEnd_;
     SessionView* view_ = nullptr;
     FramePacing* frames_ = nullptr;

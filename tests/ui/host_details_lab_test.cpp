@@ -382,7 +382,7 @@ class HostDetailsLabTest : public QObject {
                  (QStringList{"ns.lab", "小明的手机.local", "DESKTOP-LAB", ""}));
         QCOMPARE(Tip(1), QStringLiteral("主机名：小明的手机.local"));
         QCOMPARE(Tip(3), QString());
-        QVERIFY(Copied(ListCommand::CopyAll).contains("\n10.77.0.3\t-1\t\t\tDESKTOP-LAB\n"));
+        QVERIFY(Copied(ListCommand::CopyAll).contains("\n10.77.0.3\t-1\t\t\tDESKTOP-LAB\t\n"));
     }
 
     void hostileNamesAreShownAsTextAndCopiedAsText() {
@@ -452,16 +452,16 @@ class HostDetailsLabTest : public QObject {
             const QString cells = Cell(row, 0) + "\t" + Cell(row, 1) + "\t\t\t";
             List().selectRow(row);
             expect(hostile.name, "copied row", Copied(ListCommand::CopyRow),
-                   cells + QString::fromUtf8(hostile.copied));
+                   cells + QString::fromUtf8(hostile.copied) + "\t");
             QStringList fields;
             if (copyLines) {
                 expect(hostile.name, "line of the copy", allLines[row + 1],
-                       cells + QString::fromUtf8(hostile.copied));
+                       cells + QString::fromUtf8(hostile.copied) + "\t");
                 fields << allLines[row + 1].split('\t');
             }
             if (fileLines) {
                 expect(hostile.name, "line of the file", csvLines[row + 1],
-                       Cell(row, 0) + "," + Cell(row, 1) + ",,," + QString::fromUtf8(hostile.csv));
+                       Cell(row, 0) + "," + Cell(row, 1) + ",,," + QString::fromUtf8(hostile.csv) + ",");
                 fields << CsvFields(csvLines[row + 1]);
             }
             for (const QString& field : fields) {

@@ -302,7 +302,8 @@ TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {
     Choose(L'd');
     std::vector<Column> shown = described;
     for (const auto& [title, column] :
-         {std::pair{L"MAC地址", 2}, std::pair{L"厂商", 3}, std::pair{L"主机名", 4}}) {
+         {std::pair{L"MAC地址", 2}, std::pair{L"厂商", 3}, std::pair{L"主机名", 4},
+          std::pair{L"变化", 5}}) {
         shown.push_back({title, Scaled(layout::DetailColumnWidth), column});
     }
     // The MAC and maker columns as wide as their widest text and the list
@@ -324,7 +325,7 @@ TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {
     }
     EXPECT_GT(columns[2].width, Scaled(layout::DetailColumnWidth)) << "a MAC is wider";
     EXPECT_EQ(Columns(), shown);
-    EXPECT_EQ(Order(), (std::vector<int>{1, 0, 2, 3, 4}));
+    EXPECT_EQ(Order(), (std::vector<int>{1, 0, 2, 3, 4, 5}));
     EXPECT_TRUE(Menu().checked[ShowDetailsItem]);
     EXPECT_EQ(Cell(0, 2), L"00:00:0C:12:34:56");
     EXPECT_EQ(Cell(0, 3), L"Cisco Systems, Inc");

@@ -1230,7 +1230,7 @@ TEST_F(Lab, HostListMenuCopiesWhatASweepListed) {
         }
         // Behind the lab's router: no MAC, no maker, no name.
         for (int row = 0; row < P().Rows(); ++row) {
-            lines.push_back(P().Cell(row, 0) + "\t" + P().Cell(row, 1) + "\t\t\t");
+            lines.push_back(P().Cell(row, 0) + "\t" + P().Cell(row, 1) + "\t\t\t\t");
         }
         std::string all = headers;
         for (const std::string& line : lines) {
@@ -1389,9 +1389,9 @@ TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
     ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
     ASSERT_TRUE(WaitFor([&] { return P().Cell(0, 2) != ""; }, 5000)) << "no details columns";
     const std::string routerLine =
-        router + "\t" + P().Cell(0, 1) + "\t" + routerMac + "\tCisco Systems, Inc\t" + LinkHostName;
+        router + "\t" + P().Cell(0, 1) + "\t" + routerMac + "\tCisco Systems, Inc\t" + LinkHostName + "\t";
     const std::string ownLine = own + "\t" + P().Cell(1, 1) + "\t" + ownMac + "\t" +
-                                std::string(layout::LocallyAdministered) + "\t";
+                                std::string(layout::LocallyAdministered) + "\t\t";
     EXPECT_EQ(P().Cell(0, 2), routerMac);
     EXPECT_EQ(P().Cell(0, 3), "Cisco Systems, Inc");
     EXPECT_EQ(P().Cell(1, 2), ownMac);
@@ -1402,7 +1402,7 @@ TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
     EXPECT_TRUE(WaitFor([&] { return P().Cell(0, 4) == LinkHostName; }, 20000)) << P().Cell(0, 4);
 
     EXPECT_EQ(CopiedAll(P()).value_or("(nothing)"),
-              "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n" + routerLine + "\r\n" + ownLine);
+              "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化\r\n" + routerLine + "\r\n" + ownLine);
 
     // The CSV, through the save dialog, into the prefix's temporary folder.
     const std::optional<std::string> saved = SavedCsv(P());
@@ -1413,9 +1413,9 @@ TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
         }
         return line;
     };
-    EXPECT_EQ(*saved, "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n" +
+    EXPECT_EQ(*saved, "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n" +
                           csv(router + "\t" + P().Cell(0, 1) + "\t" + routerMac) +
-                          ",\"Cisco Systems, Inc\"," + LinkHostName + "\r\n" + csv(ownLine) +
+                          ",\"Cisco Systems, Inc\"," + LinkHostName + ",\r\n" + csv(ownLine) +
                           "\r\n");
 }
 
@@ -1482,16 +1482,16 @@ TEST_F(Lab, HostileNamesShowAsTextAndCopyWithoutFormulas) {
     EXPECT_EQ(P().Status(), std::string(layout::NamesFoundBefore) + std::to_string(named) +
                                 std::string(layout::NamesFoundAfter));
 
-    std::string copied = "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名";
-    std::string csv = "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名";
+    std::string copied = "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化";
+    std::string csv = "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名,变化";
     for (int row = 0; row < count; ++row) {
         const testing::HostileName& host = testing::HostileNames[row];
         SCOPED_TRACE(host.name);
         ASSERT_EQ(P().Cell(row, 0), LabHost(first + row));
         EXPECT_EQ(P().Cell(row, 4), host.shown);
         // Behind the lab's router: no MAC, no maker.
-        copied += "\r\n" + LabHost(first + row) + "\t" + P().Cell(row, 1) + "\t\t\t" + host.copied;
-        csv += "\r\n" + LabHost(first + row) + "," + P().Cell(row, 1) + ",,," + host.csv;
+        copied += "\r\n" + LabHost(first + row) + "\t" + P().Cell(row, 1) + "\t\t\t" + host.copied + "\t";
+        csv += "\r\n" + LabHost(first + row) + "," + P().Cell(row, 1) + ",,," + host.csv + ",";
     }
     csv += "\r\n";
     const std::optional<std::string> all = CopiedAll(P());

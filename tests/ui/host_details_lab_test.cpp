@@ -305,7 +305,7 @@ class HostDetailsLabTest : public QObject {
 
         const QString all = Copied(ListCommand::CopyAll);
         QVERIFY2(
-            QRegularExpression("\n10\\.76\\.0\\.1\t\\d+\t00:00:0C:12:34:56\tCisco Systems, Inc\t\n")
+            QRegularExpression("\n10\\.76\\.0\\.1\t\\d+\t00:00:0C:12:34:56\tCisco Systems, Inc\t\t\n")
                 .match(all)
                 .hasMatch(),
             qPrintable(all));
@@ -318,12 +318,12 @@ class HostDetailsLabTest : public QObject {
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString csv = QString::fromUtf8(file.readAll());
         QVERIFY2(QRegularExpression(
-                     "\r\n10\\.76\\.0\\.1,\\d+,00:00:0C:12:34:56,\"Cisco Systems, Inc\",\r\n")
+                     "\r\n10\\.76\\.0\\.1,\\d+,00:00:0C:12:34:56,\"Cisco Systems, Inc\",,\r\n")
                      .match(csv)
                      .hasMatch(),
                  qPrintable(csv));
         QVERIFY2(
-            QRegularExpression("\r\n10\\.76\\.0\\.2,\\d+,02:76:00:00:00:02,本地管理的地址,\r\n")
+            QRegularExpression("\r\n10\\.76\\.0\\.2,\\d+,02:76:00:00:00:02,本地管理的地址,,\r\n")
                 .match(csv)
                 .hasMatch(),
             qPrintable(csv));

@@ -244,7 +244,7 @@ TEST_F(HostListMenu, KeysOpenTheMenuBelowTheSelectedRow) {
                   (std::vector<bool>{true, false, false, false, false, false, false}));
         EXPECT_EQ(how.seen.place.left, below.x);
         EXPECT_EQ(how.seen.place.top, below.y);
-        EXPECT_EQ(ClipboardText(), L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t");
+        EXPECT_EQ(ClipboardText(), L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t\t");
     }
 }
 

@@ -275,7 +275,8 @@ SecondSweepRun MeasureSecondSweep(int reps) {
         double overheadMs[2] = {};
         for (int sweep = 0; sweep < 2; ++sweep) {
             int silent = 0;
-            const std::int64_t floor = bench::ReferenceSweepNs(addresses, AnsweringDelayMs, &silent);
+            const std::int64_t floor =
+                bench::ReferenceSweepNs(addresses, AnsweringDelayMs, &silent);
             const std::int64_t start = NowNs();
             session.Search();
             const std::int64_t wall = NowNs() - start;

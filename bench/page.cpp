@@ -147,8 +147,7 @@ std::string DetailRows(const Figures& f) {
             "address by address (`details::HostHistory`); each sweep with its own floor, "
          << DetailsReps << " sessions: ((second − floor) − (first − floor)) / 255 | "
          << Fixed(againMs * 1000, 1) << " µs per row (first sweep " << Fixed(Median(s.firstMs), 2)
-         << " ms, second " << Fixed(Median(s.secondMs), 2)
-         << " ms) | within ±0.01 ms | "
+         << " ms, second " << Fixed(Median(s.secondMs), 2) << " ms) | within ±0.01 ms | "
          << Verdict(std::fabs(againMs) <= 0.01 && s.compared && s.unchanged && s.allAnswered)
          << " |\n";
 

@@ -184,11 +184,12 @@ class HostChangesLabTest : public QObject {
         QCOMPARE(Cell(22, 5), QStringLiteral("新增"));
         // Gone, with the MAC it had; moved with both.
         QVERIFY(!Bold(6));
-        QCOMPARE(Tip(6), Line("不再应答", QStringLiteral("（上次：%1，%2）").arg(RouterMac, Cisco)));
+        QCOMPARE(Tip(6),
+                 Line("不再应答", QStringLiteral("（上次：%1，%2）").arg(RouterMac, Cisco)));
         QCOMPARE(Cell(6, 5), QStringLiteral("不再应答"));
         QVERIFY(!Bold(0));
         QVERIFY2(Tip(0).endsWith(Line("MAC已变化", QStringLiteral("（上次：%1，%2；这次：%3，%2）")
-                                                      .arg(RouterMac, Cisco, OtherMac))),
+                                                       .arg(RouterMac, Cisco, OtherMac))),
                  qPrintable(Tip(0)));
         QCOMPARE(Cell(0, 5), QStringLiteral("MAC已变化"));
         // This machine and the silent addresses: nothing.
@@ -199,10 +200,11 @@ class HostChangesLabTest : public QObject {
             }
         }
 
-        const QString note = QStringLiteral(
-                                 "与上次搜索相比：新增 1 台（10.76.0.23），不再应答 1 台（10.76.0.7 "
-                                 "%1），MAC已变化 1 台（10.76.0.1）。")
-                                 .arg(RouterMac);
+        const QString note =
+            QStringLiteral(
+                "与上次搜索相比：新增 1 台（10.76.0.23），不再应答 1 台（10.76.0.7 "
+                "%1），MAC已变化 1 台（10.76.0.1）。")
+                .arg(RouterMac);
         QVERIFY2(Status().toolTip().endsWith(QLatin1Char('\n') + note),
                  qPrintable(Status().toolTip()));
         QCOMPARE(Status().accessibleDescription(), Status().toolTip());
@@ -213,18 +215,21 @@ class HostChangesLabTest : public QObject {
                      all.endsWith(QStringLiteral("\n10.76.0.23\t%1\t%2\t%3\t\t新增")
                                       .arg(Cell(22, 1), OtherMac, Cisco)),
                  qPrintable(all));
-        QVERIFY2(all.contains(QStringLiteral("\n10.76.0.7\t-1\t\t\t\t不再应答\n")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("\n10.76.0.7\t-1\t\t\t\t不再应答\n")),
+                 qPrintable(all));
         List().selectRow(22);
-        QCOMPARE(Copied(ListCommand::CopyRow),
-                 QStringLiteral("10.76.0.23\t%1\t%2\t%3\t\t新增").arg(Cell(22, 1), OtherMac, Cisco));
+        QCOMPARE(
+            Copied(ListCommand::CopyRow),
+            QStringLiteral("10.76.0.23\t%1\t%2\t%3\t\t新增").arg(Cell(22, 1), OtherMac, Cisco));
 
         const QString path = QString::fromStdString(scratchFolder_->Path()) + "/changes.csv";
         testing::SaveThroughDialog(this, Item(ListCommand::SaveAs), path);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        QVERIFY(bytes.startsWith(QByteArray("\xEF\xBB\xBF") +
-                                 QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n").toUtf8()));
+        QVERIFY(bytes.startsWith(
+            QByteArray("\xEF\xBB\xBF") +
+            QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n").toUtf8()));
         const QString csv = QString::fromUtf8(bytes);
         QVERIFY2(csv.contains(QStringLiteral("\r\n10.76.0.23,%1,%2,\"%3\",,新增\r\n")
                                   .arg(Cell(22, 1), OtherMac, Cisco)),

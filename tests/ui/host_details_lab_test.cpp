@@ -304,11 +304,11 @@ class HostDetailsLabTest : public QObject {
         QCOMPARE(Tip(8), QStringLiteral("MAC地址：00:00:0C:AA:BB:CC\n厂商：Cisco Systems, Inc"));
 
         const QString all = Copied(ListCommand::CopyAll);
-        QVERIFY2(
-            QRegularExpression("\n10\\.76\\.0\\.1\t\\d+\t00:00:0C:12:34:56\tCisco Systems, Inc\t\t\n")
-                .match(all)
-                .hasMatch(),
-            qPrintable(all));
+        QVERIFY2(QRegularExpression(
+                     "\n10\\.76\\.0\\.1\t\\d+\t00:00:0C:12:34:56\tCisco Systems, Inc\t\t\n")
+                     .match(all)
+                     .hasMatch(),
+                 qPrintable(all));
         QVERIFY2(all.contains("\n10.76.0.9\t-1\t00:00:0C:AA:BB:CC\tCisco Systems, Inc\t"),
                  qPrintable(all));
 
@@ -461,7 +461,8 @@ class HostDetailsLabTest : public QObject {
             }
             if (fileLines) {
                 expect(hostile.name, "line of the file", csvLines[row + 1],
-                       Cell(row, 0) + "," + Cell(row, 1) + ",,," + QString::fromUtf8(hostile.csv) + ",");
+                       Cell(row, 0) + "," + Cell(row, 1) + ",,," + QString::fromUtf8(hostile.csv) +
+                           ",");
                 fields << CsvFields(csvLines[row + 1]);
             }
             for (const QString& field : fields) {

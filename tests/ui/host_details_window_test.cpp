@@ -360,14 +360,15 @@ class HostDetailsWindowTest : public QObject {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         // A name from the network cannot turn into a formula; "-1" stays.
-        QCOMPARE(file.readAll(),
-                 QByteArray("\xEF\xBB\xBF") +
-                     QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n"
-                                    "192.0.2.1,3,00:00:0C:12:34:56,\"Cisco Systems, Inc\",'=cmd,\r\n"
-                                    "192.0.2.2,-1,02:00:00:00:00:02,本地管理的地址,,\r\n"
-                                    "192.0.2.3,-1,,,,\r\n"
-                                    "192.0.2.4,0,00:00:0C:00:00:04,\"Cisco Systems, Inc\",,\r\n")
-                         .toUtf8());
+        QCOMPARE(
+            file.readAll(),
+            QByteArray("\xEF\xBB\xBF") +
+                QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n"
+                               "192.0.2.1,3,00:00:0C:12:34:56,\"Cisco Systems, Inc\",'=cmd,\r\n"
+                               "192.0.2.2,-1,02:00:00:00:00:02,本地管理的地址,,\r\n"
+                               "192.0.2.3,-1,,,,\r\n"
+                               "192.0.2.4,0,00:00:0C:00:00:04,\"Cisco Systems, Inc\",,\r\n")
+                    .toUtf8());
         file.close();
         QVERIFY(QFile::remove(path));
     }
@@ -548,7 +549,8 @@ class HostDetailsWindowTest : public QObject {
             QTest::keyClick(&Menu(), Qt::Key_Escape);
             QTRY_VERIFY(!Menu().isVisible());
         };
-        const QString second = QStringLiteral("192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t\t");
+        const QString second =
+            QStringLiteral("192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t\t");
         toggleByKeys(Qt::Key_F10, Qt::ShiftModifier);
         QCOMPARE(List().columnCount(), 6);
         expectRow(1, second);

@@ -165,10 +165,16 @@ TEST(HostHistory, WhileASweepRunsARowComparesWithTheResultBeforeIt) {
 TEST(DetailTexts, ChangesInTheColumnTheTipAndTheNote) {
     HostHistory history;
     // .2 and .3 new; .7 gone with its MAC; .8 gone, its MAC unknown; .9 moved.
-    const std::vector<Reached> first = {{"10.0.0.2", false, {}}, {"10.0.0.3", false, {}}, {"10.0.0.7", true, Cisco},
-             {"10.0.0.8", true, {}},  {"10.0.0.9", true, Cisco}};
-    const std::vector<Reached> second = {{"10.0.0.2", true, {}}, {"10.0.0.3", true, Other}, {"10.0.0.7", false, {}},
-              {"10.0.0.8", false, {}}, {"10.0.0.9", true, Other}};
+    const std::vector<Reached> first = {{"10.0.0.2", false, {}},
+                                        {"10.0.0.3", false, {}},
+                                        {"10.0.0.7", true, Cisco},
+                                        {"10.0.0.8", true, {}},
+                                        {"10.0.0.9", true, Cisco}};
+    const std::vector<Reached> second = {{"10.0.0.2", true, {}},
+                                         {"10.0.0.3", true, Other},
+                                         {"10.0.0.7", false, {}},
+                                         {"10.0.0.8", false, {}},
+                                         {"10.0.0.9", true, Other}};
     history.Record(Sweep(first));
     history.SetName(AddressOf("10.0.0.7"), "printer.lab");
     history.BeginSweep();

@@ -314,12 +314,13 @@ class HostListMenuTest : public QObject {
         W().Controls().SetHostCell(4, 1, Utf8ToText("say \"1\"\nms"));
         const QString path = scratch_ + "/名单.csv";
         QCOMPARE(SaveAs(path), QStringLiteral("192.0.2.1-4.csv"));
-        QCOMPARE(FileBytes(path),
-                 QByteArray("\xEF\xBB\xBF") +
-                     QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n192.0.2.1,0,,,,\r\n"
-                                    "192.0.2.2,-1,,,,\r\n192.0.2.3,12,,,,\r\n192.0.2.4,-1,,,,\r\n"
-                                    "\"主机,甲\",\"say \"\"1\"\"\nms\",,,,\r\n")
-                         .toUtf8());
+        QCOMPARE(
+            FileBytes(path),
+            QByteArray("\xEF\xBB\xBF") +
+                QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n192.0.2.1,0,,,,\r\n"
+                               "192.0.2.2,-1,,,,\r\n192.0.2.3,12,,,,\r\n192.0.2.4,-1,,,,\r\n"
+                               "\"主机,甲\",\"say \"\"1\"\"\nms\",,,,\r\n")
+                    .toUtf8());
         QCOMPARE(Status(), QStringLiteral("已保存到 名单.csv，共 5 行。"));
         QVERIFY(QFile::remove(path));
         // The dialog remembered nothing in the user's settings.

@@ -301,9 +301,8 @@ TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {
 
     Choose(L'd');
     std::vector<Column> shown = described;
-    for (const auto& [title, column] :
-         {std::pair{L"MAC地址", 2}, std::pair{L"厂商", 3}, std::pair{L"主机名", 4},
-          std::pair{L"变化", 5}}) {
+    for (const auto& [title, column] : {std::pair{L"MAC地址", 2}, std::pair{L"厂商", 3},
+                                        std::pair{L"主机名", 4}, std::pair{L"变化", 5}}) {
         shown.push_back({title, Scaled(layout::DetailColumnWidth), column});
     }
     // The MAC and maker columns as wide as their widest text and the list
@@ -560,7 +559,8 @@ TEST_F(HostDetailsWindow, WhatChangedSinceTheLastSweepIsMarked) {
         return bold;
     };
     const auto endsWith = [](const std::wstring& text, const std::wstring& end) {
-        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
     };
     Choose(L'd');
 
@@ -583,8 +583,8 @@ TEST_F(HostDetailsWindow, WhatChangedSinceTheLastSweepIsMarked) {
     EXPECT_TRUE(endsWith(InfoTip(3), L"\n变化：新增（上次搜索时未应答）") ||
                 InfoTip(3) == L"变化：新增（上次搜索时未应答）")
         << WideToUtf8(InfoTip(3));
-    EXPECT_TRUE(endsWith(InfoTip(0),
-                         L"\n变化：不再应答（上次：00:00:0C:12:34:56，Cisco Systems, Inc）"))
+    EXPECT_TRUE(
+        endsWith(InfoTip(0), L"\n变化：不再应答（上次：00:00:0C:12:34:56，Cisco Systems, Inc）"))
         << WideToUtf8(InfoTip(0));
     EXPECT_TRUE(endsWith(InfoTip(2),
                          L"\n变化：MAC已变化（上次：00:00:0C:AA:BB:CC，Cisco Systems, Inc；这次："
@@ -595,9 +595,10 @@ TEST_F(HostDetailsWindow, WhatChangedSinceTheLastSweepIsMarked) {
     const HWND status = Of("在线主机数");
     wchar_t caption[256] = {};
     GetWindowTextW(status, caption, 256);
-    EXPECT_EQ(StatusTip(), std::wstring(caption) +
-                               L"\n与上次搜索相比：新增 1 台（192.0.2.4），不再应答 1 台（192.0.2.1 "
-                               L"00:00:0C:12:34:56），MAC已变化 1 台（192.0.2.3）。");
+    EXPECT_EQ(StatusTip(),
+              std::wstring(caption) +
+                  L"\n与上次搜索相比：新增 1 台（192.0.2.4），不再应答 1 台（192.0.2.1 "
+                  L"00:00:0C:12:34:56），MAC已变化 1 台（192.0.2.3）。");
     Choose(L'a');
     EXPECT_NE(ClipboardText().find(L"\r\n192.0.2.4\t5\t\t\t\t新增"), std::wstring::npos)
         << WideToUtf8(ClipboardText());

@@ -258,10 +258,9 @@ TEST_F(HostListMenu, TheMenuHoldsASweepAndCopiesWhatIsListed) {
     EXPECT_TRUE(how.opened);
     EXPECT_EQ(how.seen.enabled, (std::vector<bool>{false, true, true, false, false, true, false}));
     EXPECT_EQ(callsWhileOpen, 3);
-    EXPECT_EQ(
-        ClipboardText(),
-        L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化\r\n192.0.2.1\t0\t\t\t\t\r\n"
-        L"192.0.2.2\t-1\t\t\t\t");
+    EXPECT_EQ(ClipboardText(),
+              L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化\r\n192.0.2.1\t0\t\t\t\t\r\n"
+              L"192.0.2.2\t-1\t\t\t\t");
     EXPECT_EQ(echo_.Calls().size(), 4u);
     EXPECT_EQ(States(), (std::vector<bool>{false, true, true, true, false, true, true}));
 }

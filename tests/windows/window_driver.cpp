@@ -1388,8 +1388,8 @@ TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
     ASSERT_TRUE(FocusBecomes(NameOf(list)));
     ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
     ASSERT_TRUE(WaitFor([&] { return P().Cell(0, 2) != ""; }, 5000)) << "no details columns";
-    const std::string routerLine =
-        router + "\t" + P().Cell(0, 1) + "\t" + routerMac + "\tCisco Systems, Inc\t" + LinkHostName + "\t";
+    const std::string routerLine = router + "\t" + P().Cell(0, 1) + "\t" + routerMac +
+                                   "\tCisco Systems, Inc\t" + LinkHostName + "\t";
     const std::string ownLine = own + "\t" + P().Cell(1, 1) + "\t" + ownMac + "\t" +
                                 std::string(layout::LocallyAdministered) + "\t\t";
     EXPECT_EQ(P().Cell(0, 2), routerMac);
@@ -1490,7 +1490,8 @@ TEST_F(Lab, HostileNamesShowAsTextAndCopyWithoutFormulas) {
         ASSERT_EQ(P().Cell(row, 0), LabHost(first + row));
         EXPECT_EQ(P().Cell(row, 4), host.shown);
         // Behind the lab's router: no MAC, no maker.
-        copied += "\r\n" + LabHost(first + row) + "\t" + P().Cell(row, 1) + "\t\t\t" + host.copied + "\t";
+        copied +=
+            "\r\n" + LabHost(first + row) + "\t" + P().Cell(row, 1) + "\t\t\t" + host.copied + "\t";
         csv += "\r\n" + LabHost(first + row) + "," + P().Cell(row, 1) + ",,," + host.csv + ",";
     }
     csv += "\r\n";

@@ -68,8 +68,8 @@ std::string ChangeLine(const HostChange& change) {
     return line;
 }
 
-void AddChanges(std::string& note, const HostHistory& history, Change kind,
-                std::string_view before, std::string_view after) {
+void AddChanges(std::string& note, const HostHistory& history, Change kind, std::string_view before,
+                std::string_view after) {
     std::size_t count = 0;
     std::string listed;
     for (const HostChange& change : history.Changes()) {
@@ -158,7 +158,7 @@ std::string MakerText(const MacAddress& mac) {
 }
 
 std::array<std::string, layout::DetailHeaders.size()> DetailCells(const HostDetails* host,
-                                                                 const HostChange* change) {
+                                                                  const HostChange* change) {
     std::array<std::string, layout::DetailHeaders.size()> cells;
     if (change != nullptr) {
         cells[3] = ChangeText(change->change);
@@ -212,8 +212,7 @@ std::string ChangesNote(const HostHistory& history) {
     note += layout::ChangesKindSeparator;
     AddChanges(note, history, Change::Gone, layout::ChangesGoneBefore, layout::ChangesGoneAfter);
     note += layout::ChangesKindSeparator;
-    AddChanges(note, history, Change::Moved, layout::ChangesMovedBefore,
-               layout::ChangesMovedAfter);
+    AddChanges(note, history, Change::Moved, layout::ChangesMovedBefore, layout::ChangesMovedAfter);
     note += layout::ChangesEnd;
     return note;
 }

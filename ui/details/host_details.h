@@ -50,7 +50,8 @@ struct HostDetails {
     // The host answered address resolution for its probe but not the echo.
     bool onButSilent = false;
     std::string name;  // UTF-8; empty until a lookup found one
-    bool echoAnswered = false;  // an echo reply came for its probe
+    // An echo reply came for its probe.
+    bool echoAnswered = false;
 };
 
 // The dotted address of a row's title, in network byte order; none for any

@@ -37,6 +37,8 @@
 #include "testbed/headless_window.h"
 #include "testbed/hostile_lab.h"
 #include "testbed/lab.h"
+#include "ui/app/session.h"
+#include "ui/details/detail_texts.h"
 #include "ui/details/host_details.h"
 #include "ui/details/name_lookups.h"
 #include "ui/qt/qt_event_loop.h"
@@ -213,6 +215,80 @@ DetailsRun MeasureDetails(int reps) {
     for (const std::string& address : addresses) {
         const details::HostDetails* host = details.FindText(address);
         result.withMac += host != nullptr && host->neighbour.hasMac ? 1 : 0;
+    }
+    return result;
+}
+
+// A view that asks for each row's tip and details cells, as the frontends do
+// when a row comes; frames that pace nothing.
+class AskingView final : public app::SessionView {
+  public:
+    const app::Session* session = nullptr;
+    std::size_t asked = 0;
+    void ShowRowDetails(const std::vector<std::size_t>& rows) override {
+        for (const std::size_t row : rows) {
+            asked += session->TipOfRow(row).size() + session->DetailCellsOfRow(row)[3].size();
+        }
+    }
+    void ShowAllRowDetails() override {
+        for (std::size_t row = 0; row < session->Rows().Count(); ++row) {
+            ShowRowDetails({row});
+        }
+    }
+    void ShowDetailColumns(bool) override {}
+    std::optional<std::size_t> SelectedRow() const override { return std::nullopt; }
+    std::optional<app::FileChoice> AskForFile(const std::string&) override { return std::nullopt; }
+    void PutOnClipboard(const std::string&) override {}
+    void ShowStatus(const std::string&) override {}
+    void ShowNote(const std::string&) override {}
+    void WakeForNames() override {}
+    void LookupChanged() override {}
+};
+class NoFrames final : public app::FramePacing {
+  public:
+    bool Running() const override { return running_; }
+    void Begin() override { running_ = true; }
+    void End() override { running_ = false; }
+
+  private:
+    bool running_ = false;
+};
+
+// The direct range swept twice through a new session each time, as a window
+// does it: the first sweep has nothing to compare with, the second is
+// compared with it address by address. Each sweep has its own floor.
+SecondSweepRun MeasureSecondSweep(int reps) {
+    const std::vector<std::string> addresses = Range(DirectPrefix);
+    SecondSweepRun result;
+    for (int rep = 0; rep < reps; ++rep) {
+        HeadlessWindow window(false);
+        AskingView view;
+        NoFrames frames;
+        app::Session session(window, SystemEchoPort(), SystemAddressPort(), QtEventPort(),
+                             details::SystemNeighbourPort(), {}, "\n");
+        view.session = &session;
+        session.Attach(view, frames);
+        session.Controls().WriteText(Control::起始地址, bench::Address(DirectPrefix, 1));
+        session.Controls().WriteText(Control::终止地址, bench::Address(DirectPrefix, Hosts));
+        window.TypeText(Control::延迟, std::to_string(AnsweringDelayMs));
+        window.SetChecked(false);
+        double overheadMs[2] = {};
+        for (int sweep = 0; sweep < 2; ++sweep) {
+            int silent = 0;
+            const std::int64_t floor =
+                bench::ReferenceSweepNs(addresses, AnsweringDelayMs, &silent);
+            const std::int64_t start = NowNs();
+            session.Search();
+            const std::int64_t wall = NowNs() - start;
+            overheadMs[sweep] = static_cast<double>(wall - floor) / 1e6;
+            (sweep == 0 ? result.firstMs : result.secondMs)
+                .push_back(static_cast<double>(wall) / 1e6);
+            result.allAnswered = result.allAnswered && silent == 0 &&
+                                 session.Rows().Count() == static_cast<std::size_t>(Hosts);
+        }
+        result.perRowMs.push_back((overheadMs[1] - overheadMs[0]) / Hosts);
+        result.compared = result.compared && session.History().Compared();
+        result.unchanged = result.unchanged && session.History().Changes().empty();
     }
     return result;
 }
@@ -522,11 +598,14 @@ Figures Measure(const std::string& self) {
     Progress("sweeps with neighbour details");
     DetailsRun detailsRun;
     NamesRun namesRun;
+    SecondSweepRun secondSweep;
     {
         auto inScan = lab->EnterScan();
         detailsRun = MeasureDetails(DetailsReps);
         Progress("sweeps while names are looked up");
         namesRun = MeasureNamesRunning(NameReps);
+        Progress("a range swept again");
+        secondSweep = MeasureSecondSweep(DetailsReps);
     }
     Progress("maker lookups");
     const MakerRun makers = MeasureMakers();
@@ -673,6 +752,7 @@ Figures Measure(const std::string& self) {
         .details = detailsRun,
         .names = namesRun,
         .makers = makers,
+        .secondSweep = secondSweep,
     };
 }
 

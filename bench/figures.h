@@ -70,6 +70,16 @@ struct DetailsRun {
     bool allAnswered = true;
 };
 
+// The direct range swept twice by one session: the second sweep compared with
+// the first, address by address.
+struct SecondSweepRun {
+    std::vector<double> perRowMs;  // ((second - floor) - (first - floor)) / hosts, per session
+    std::vector<double> firstMs, secondMs;
+    bool compared = true;   // the second sweep was compared with the first
+    bool unchanged = true;  // and found nothing changed
+    bool allAnswered = true;
+};
+
 // The sweep with details while names are looked up, against the same sweep
 // alone.
 struct NamesRun {
@@ -145,6 +155,7 @@ struct Figures {
     DetailsRun details;
     NamesRun names;
     MakerRun makers;
+    SecondSweepRun secondSweep;
 };
 
 // The Markdown page of the figures.

@@ -139,6 +139,18 @@ std::string DetailRows(const Figures& f) {
          << " of " << Hosts << " rows with their MAC | ≤ " << Fixed(DetailsTargetMs, 2) << " ms | "
          << Verdict(perRowMs <= DetailsTargetMs && d.allAnswered && d.withMac == Hosts) << " |\n";
 
+    const SecondSweepRun& s = f.secondSweep;
+    const double againMs = Median(s.perRowMs);
+    rows << "| per-row cost, a range swept again | the same range swept twice by one "
+            "`app::Session` over the headless window, its view asking for each row's tip and "
+            "details cells as the frontends do; the second sweep is compared with the first "
+            "address by address (`details::HostHistory`); each sweep with its own floor, "
+         << DetailsReps << " sessions: ((second − floor) − (first − floor)) / 255 | "
+         << Fixed(againMs * 1000, 1) << " µs per row (first sweep " << Fixed(Median(s.firstMs), 2)
+         << " ms, second " << Fixed(Median(s.secondMs), 2) << " ms) | within ±0.01 ms | "
+         << Verdict(std::fabs(againMs) <= 0.01 && s.compared && s.unchanged && s.allAnswered)
+         << " |\n";
+
     const NamesRun& n = f.names;
     const double withMs = Median(n.withLookupMs);
     const double aloneMs = Median(n.aloneMs);

@@ -110,6 +110,30 @@
     X(WakeSentAfter)                                                                       \
     X(WakeFailedBefore)                                                                    \
     X(WakeFailedAfter)                                                                     \
+    /* What changed since the last sweep of the same addresses: the details                \
+       column, its values and the tip's line, the status line's note. */                   \
+    X(ChangeHeader)                                                                        \
+    X(ChangeNew)                                                                           \
+    X(ChangeGone)                                                                          \
+    X(ChangeMoved)                                                                         \
+    X(ChangeNoReplyBefore)                                                                 \
+    X(ChangeLastTime)                                                                      \
+    X(ChangeNow)                                                                           \
+    X(ChangePartSeparator)                                                                 \
+    X(ChangeEnd)                                                                           \
+    X(ChangesBefore)                                                                       \
+    X(ChangesNewBefore)                                                                    \
+    X(ChangesNewAfter)                                                                     \
+    X(ChangesGoneBefore)                                                                   \
+    X(ChangesGoneAfter)                                                                    \
+    X(ChangesMovedBefore)                                                                  \
+    X(ChangesMovedAfter)                                                                   \
+    X(ChangesListOpen)                                                                     \
+    X(ChangesListSeparator)                                                                \
+    X(ChangesListMore)                                                                     \
+    X(ChangesListClose)                                                                    \
+    X(ChangesKindSeparator)                                                                \
+    X(ChangesEnd)                                                                          \
     /* What assistive tools read for a control that has no caption of its                  \
        own (its name) or for a label (its description). */                                 \
     X(SpokenStartHint)                                                                     \

@@ -36,7 +36,7 @@ namespace {
 using layout::ListCommand;
 using testing::AddressOf;
 
-constexpr std::string_view Headers = "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名";
+constexpr std::string_view Headers = "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化";
 
 class FakeView final : public app::SessionView {
   public:
@@ -328,17 +328,17 @@ TEST_F(SessionTest, EachItemIsOnByTheRowsTheSelectionAndWhatRuns) {
         {"details, no rows", State::NoRows, ListCommand::ShowDetails, true, ""},
         {"names, no rows", State::NoRows, ListCommand::LookUpNames, false, ""},
         {"copy, none selected", State::Answered, ListCommand::CopyRow, false, ""},
-        {"copy, selected", State::Selected, ListCommand::CopyRow, true, "192.0.2.2\t-1\t\t\t"},
+        {"copy, selected", State::Selected, ListCommand::CopyRow, true, "192.0.2.2\t-1\t\t\t\t"},
         {"copy all", State::Answered, ListCommand::CopyAll, true,
-         std::string(Headers) + "\n192.0.2.1\t0\t\t\t\n192.0.2.2\t-1\t\t\t"},
+         std::string(Headers) + "\n192.0.2.1\t0\t\t\t\t\n192.0.2.2\t-1\t\t\t\t"},
         {"copy answering", State::Answered, ListCommand::CopyAnswering, true, "192.0.2.1"},
         {"copy answering, none answered", State::Silent, ListCommand::CopyAnswering, false, ""},
         {"copy all, silent rows", State::Silent, ListCommand::CopyAll, true,
-         std::string(Headers) + "\n192.0.2.5\t-1\t\t\t"},
+         std::string(Headers) + "\n192.0.2.5\t-1\t\t\t\t"},
         {"save", State::Answered, ListCommand::SaveAs, true, ""},
         {"names", State::Answered, ListCommand::LookUpNames, true, ""},
         {"copy all, sweeping", State::Sweeping, ListCommand::CopyAll, true,
-         std::string(Headers) + "\n192.0.2.1\t0\t\t\t"},
+         std::string(Headers) + "\n192.0.2.1\t0\t\t\t\t"},
         {"copy answering, sweeping", State::Sweeping, ListCommand::CopyAnswering, true,
          "192.0.2.1"},
         {"save, sweeping", State::Sweeping, ListCommand::SaveAs, false, ""},
@@ -475,8 +475,8 @@ TEST_F(SessionTest, SavingAsksWithTheRangesNameAndTellsTheOutcome) {
         EXPECT_EQ(view_.statuses[0].substr(0, c.status.size()), c.status);
         if (c.chosen == saved) {
             EXPECT_EQ(FileBytes(saved),
-                      "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n"
-                      "192.0.2.1,0,,,\r\n192.0.2.2,-1,,,\r\n");
+                      "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n"
+                      "192.0.2.1,0,,,,\r\n192.0.2.2,-1,,,,\r\n");
         } else {
             EXPECT_FALSE(std::filesystem::exists(*c.chosen));
         }
@@ -504,8 +504,8 @@ TEST_F(SessionTest, NamesComeInTheBackgroundAndTheirEndIsTold) {
     session_.Run(ListCommand::CopyAll);
     EXPECT_EQ(view_.clipboard,
               std::vector<std::string>{std::string(Headers) +
-                                       "\n192.0.2.1\t0\t\t\thost-1\n192.0.2.2\t-1\t\t\t\n"
-                                       "192.0.2.3\t-1\t\t\thost-3"});
+                                       "\n192.0.2.1\t0\t\t\thost-1\t\n192.0.2.2\t-1\t\t\t\t\n"
+                                       "192.0.2.3\t-1\t\t\thost-3\t"});
 }
 
 TEST_F(SessionTest, ASearchCancelsALookupThatRuns) {
@@ -535,7 +535,9 @@ TEST_F(SessionTest, ASweepIsPacedOnceAndItsEndShowsTheDetailsAndTheNote) {
         {"all rows", false, "", {0, 1}},
         {"answering only",
          true,
-         "另有 1 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。",
+         // The same addresses again: compared with the first sweep.
+         "另有 1 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。\n"
+         "与上次搜索相比：新增 0 台，不再应答 0 台，MAC已变化 0 台。",
          {0}},
     };
     for (const auto& c : cases) {

@@ -304,11 +304,11 @@ class HostDetailsLabTest : public QObject {
         QCOMPARE(Tip(8), QStringLiteral("MAC地址：00:00:0C:AA:BB:CC\n厂商：Cisco Systems, Inc"));
 
         const QString all = Copied(ListCommand::CopyAll);
-        QVERIFY2(
-            QRegularExpression("\n10\\.76\\.0\\.1\t\\d+\t00:00:0C:12:34:56\tCisco Systems, Inc\t\n")
-                .match(all)
-                .hasMatch(),
-            qPrintable(all));
+        QVERIFY2(QRegularExpression(
+                     "\n10\\.76\\.0\\.1\t\\d+\t00:00:0C:12:34:56\tCisco Systems, Inc\t\t\n")
+                     .match(all)
+                     .hasMatch(),
+                 qPrintable(all));
         QVERIFY2(all.contains("\n10.76.0.9\t-1\t00:00:0C:AA:BB:CC\tCisco Systems, Inc\t"),
                  qPrintable(all));
 
@@ -318,12 +318,12 @@ class HostDetailsLabTest : public QObject {
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString csv = QString::fromUtf8(file.readAll());
         QVERIFY2(QRegularExpression(
-                     "\r\n10\\.76\\.0\\.1,\\d+,00:00:0C:12:34:56,\"Cisco Systems, Inc\",\r\n")
+                     "\r\n10\\.76\\.0\\.1,\\d+,00:00:0C:12:34:56,\"Cisco Systems, Inc\",,\r\n")
                      .match(csv)
                      .hasMatch(),
                  qPrintable(csv));
         QVERIFY2(
-            QRegularExpression("\r\n10\\.76\\.0\\.2,\\d+,02:76:00:00:00:02,本地管理的地址,\r\n")
+            QRegularExpression("\r\n10\\.76\\.0\\.2,\\d+,02:76:00:00:00:02,本地管理的地址,,\r\n")
                 .match(csv)
                 .hasMatch(),
             qPrintable(csv));
@@ -382,7 +382,7 @@ class HostDetailsLabTest : public QObject {
                  (QStringList{"ns.lab", "小明的手机.local", "DESKTOP-LAB", ""}));
         QCOMPARE(Tip(1), QStringLiteral("主机名：小明的手机.local"));
         QCOMPARE(Tip(3), QString());
-        QVERIFY(Copied(ListCommand::CopyAll).contains("\n10.77.0.3\t-1\t\t\tDESKTOP-LAB\n"));
+        QVERIFY(Copied(ListCommand::CopyAll).contains("\n10.77.0.3\t-1\t\t\tDESKTOP-LAB\t\n"));
     }
 
     void hostileNamesAreShownAsTextAndCopiedAsText() {
@@ -452,16 +452,17 @@ class HostDetailsLabTest : public QObject {
             const QString cells = Cell(row, 0) + "\t" + Cell(row, 1) + "\t\t\t";
             List().selectRow(row);
             expect(hostile.name, "copied row", Copied(ListCommand::CopyRow),
-                   cells + QString::fromUtf8(hostile.copied));
+                   cells + QString::fromUtf8(hostile.copied) + "\t");
             QStringList fields;
             if (copyLines) {
                 expect(hostile.name, "line of the copy", allLines[row + 1],
-                       cells + QString::fromUtf8(hostile.copied));
+                       cells + QString::fromUtf8(hostile.copied) + "\t");
                 fields << allLines[row + 1].split('\t');
             }
             if (fileLines) {
                 expect(hostile.name, "line of the file", csvLines[row + 1],
-                       Cell(row, 0) + "," + Cell(row, 1) + ",,," + QString::fromUtf8(hostile.csv));
+                       Cell(row, 0) + "," + Cell(row, 1) + ",,," + QString::fromUtf8(hostile.csv) +
+                           ",");
                 fields << CsvFields(csvLines[row + 1]);
             }
             for (const QString& field : fields) {

@@ -224,7 +224,7 @@ TEST(DetailTexts, TipsAndCells) {
     HostDetails unknown{AddressOf("10.9.0.1"), NeighbourEntry{}, false, ""};
     EXPECT_EQ(InfoTip(&unknown), "");
     EXPECT_EQ(InfoTip(nullptr), "");
-    EXPECT_EQ(DetailCells(nullptr), (std::array<std::string, 3>{}));
+    EXPECT_EQ(DetailCells(nullptr), (std::array<std::string, 4>{}));
     EXPECT_EQ(SilentHostsNote(0), "");
     EXPECT_EQ(SilentHostsNote(3),
               "另有 3 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。");
@@ -249,17 +249,17 @@ TEST(DetailTexts, CopiesAndFilesCarryTheDetailsGuardedAgainstFormulas) {
                            {"10.0.0.4", "-1"},
                            {"10.0.0.5", "-1"}},
                           {true, false, false, false, false}};
-    app::AddDetailColumns(rows, sweep.details);
+    app::AddDetailColumns(rows, sweep.details, HostHistory{});
     EXPECT_EQ(table::AllText(rows, "\n"),
-              "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\n"
-              "10.0.0.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t'=HYPERLINK(\"x\")\n"
-              "10.0.0.2\t-1\t\t\t'+cmd\n10.0.0.3\t-1\t\t\t-1\n10.0.0.4\t-1\t\t\t'@sum\n"
-              "10.0.0.5\t-1\t\t\ta=b");
+              "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化\n"
+              "10.0.0.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t'=HYPERLINK(\"x\")\t\n"
+              "10.0.0.2\t-1\t\t\t'+cmd\t\n10.0.0.3\t-1\t\t\t-1\t\n10.0.0.4\t-1\t\t\t'@sum\t\n"
+              "10.0.0.5\t-1\t\t\ta=b\t");
     EXPECT_EQ(table::CsvText(rows),
-              "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n"
-              "10.0.0.1,3,00:00:0C:12:34:56,\"Cisco Systems, Inc\",\"'=HYPERLINK(\"\"x\"\")\"\r\n"
-              "10.0.0.2,-1,,,'+cmd\r\n10.0.0.3,-1,,,-1\r\n10.0.0.4,-1,,,'@sum\r\n"
-              "10.0.0.5,-1,,,a=b\r\n");
+              "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n"
+              "10.0.0.1,3,00:00:0C:12:34:56,\"Cisco Systems, Inc\",\"'=HYPERLINK(\"\"x\"\")\",\r\n"
+              "10.0.0.2,-1,,,'+cmd,\r\n10.0.0.3,-1,,,-1,\r\n10.0.0.4,-1,,,'@sum,\r\n"
+              "10.0.0.5,-1,,,a=b,\r\n");
 }
 
 // Wakes the test's thread as the window's would be woken.

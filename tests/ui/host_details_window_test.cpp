@@ -280,8 +280,8 @@ class HostDetailsWindowTest : public QObject {
 
         Choose(ListCommand::ShowDetails);
         QVERIFY(Item(ListCommand::ShowDetails)->isChecked());
-        QCOMPARE(List().columnCount(), 5);
-        for (int column = 2; column < 5; ++column) {
+        QCOMPARE(List().columnCount(), 6);
+        for (int column = 2; column < 6; ++column) {
             QCOMPARE(List().horizontalHeaderItem(column)->text(),
                      QString::fromUtf8(std::string_view(layout::DetailHeaders[column - 2])));
             QCOMPARE(header.visualIndex(column), column);
@@ -345,14 +345,14 @@ class HostDetailsWindowTest : public QObject {
         Choose(ListCommand::LookUpNames);
         QTRY_COMPARE(List().item(0, 0)->toolTip(), CiscoTip + "\n主机名：=cmd");
         QCOMPARE(Copied(ListCommand::CopyAll),
-                 QStringLiteral("IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\n"
-                                "192.0.2.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t'=cmd\n"
-                                "192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t\n"
-                                "192.0.2.3\t-1\t\t\t\n"
-                                "192.0.2.4\t0\t00:00:0C:00:00:04\tCisco Systems, Inc\t"));
+                 QStringLiteral("IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化\n"
+                                "192.0.2.1\t3\t00:00:0C:12:34:56\tCisco Systems, Inc\t'=cmd\t\n"
+                                "192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t\t\n"
+                                "192.0.2.3\t-1\t\t\t\t\n"
+                                "192.0.2.4\t0\t00:00:0C:00:00:04\tCisco Systems, Inc\t\t"));
         List().selectRow(1);
         QCOMPARE(Copied(ListCommand::CopyRow),
-                 QStringLiteral("192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t"));
+                 QStringLiteral("192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t\t"));
         QCOMPARE(Copied(ListCommand::CopyAnswering), QStringLiteral("192.0.2.1\n192.0.2.4"));
 
         const QString path = scratch_ + "/hosts.csv";
@@ -360,14 +360,15 @@ class HostDetailsWindowTest : public QObject {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         // A name from the network cannot turn into a formula; "-1" stays.
-        QCOMPARE(file.readAll(),
-                 QByteArray("\xEF\xBB\xBF") +
-                     QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名\r\n"
-                                    "192.0.2.1,3,00:00:0C:12:34:56,\"Cisco Systems, Inc\",'=cmd\r\n"
-                                    "192.0.2.2,-1,02:00:00:00:00:02,本地管理的地址,\r\n"
-                                    "192.0.2.3,-1,,,\r\n"
-                                    "192.0.2.4,0,00:00:0C:00:00:04,\"Cisco Systems, Inc\",\r\n")
-                         .toUtf8());
+        QCOMPARE(
+            file.readAll(),
+            QByteArray("\xEF\xBB\xBF") +
+                QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n"
+                               "192.0.2.1,3,00:00:0C:12:34:56,\"Cisco Systems, Inc\",'=cmd,\r\n"
+                               "192.0.2.2,-1,02:00:00:00:00:02,本地管理的地址,,\r\n"
+                               "192.0.2.3,-1,,,,\r\n"
+                               "192.0.2.4,0,00:00:0C:00:00:04,\"Cisco Systems, Inc\",,\r\n")
+                    .toUtf8());
         file.close();
         QVERIFY(QFile::remove(path));
     }
@@ -548,15 +549,16 @@ class HostDetailsWindowTest : public QObject {
             QTest::keyClick(&Menu(), Qt::Key_Escape);
             QTRY_VERIFY(!Menu().isVisible());
         };
-        const QString second = QStringLiteral("192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t");
+        const QString second =
+            QStringLiteral("192.0.2.2\t-1\t02:00:00:00:00:02\t本地管理的地址\t\t");
         toggleByKeys(Qt::Key_F10, Qt::ShiftModifier);
-        QCOMPARE(List().columnCount(), 5);
+        QCOMPARE(List().columnCount(), 6);
         expectRow(1, second);
         QTest::keyClick(window, Qt::Key_Down);
-        expectRow(2, QStringLiteral("192.0.2.3\t-1\t\t\t"));
+        expectRow(2, QStringLiteral("192.0.2.3\t-1\t\t\t\t"));
         toggleByKeys(Qt::Key_Menu, Qt::NoModifier);
         QCOMPARE(List().columnCount(), 2);
-        expectRow(2, QStringLiteral("192.0.2.3\t-1\t\t\t"));
+        expectRow(2, QStringLiteral("192.0.2.3\t-1\t\t\t\t"));
         QTest::keyClick(window, Qt::Key_Up);
         expectRow(1, second);
     }

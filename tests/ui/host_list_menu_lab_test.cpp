@@ -92,11 +92,11 @@ class HostListMenuLabTest : public QObject {
         QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
 
         // The details columns follow; host_details_lab_test checks what they hold.
-        const QString details = QStringLiteral("(\t[^\t\n]*){3}");
+        const QString details = QStringLiteral("(\t[^\t\n]*){4}");
         const QString time = QStringLiteral("\t\\d+") + details;
         QString every =
-            QStringLiteral("IP地址\t延迟\\(ms\\)\tMAC地址\t厂商\t主机名\n10\\.77\\.0\\.1") + time +
-            "\n10\\.77\\.0\\.2" + time;
+            QStringLiteral("IP地址\t延迟\\(ms\\)\tMAC地址\t厂商\t主机名\t变化\n10\\.77\\.0\\.1") +
+            time + "\n10\\.77\\.0\\.2" + time;
         if (!answeringOnly) {
             every += "\n10\\.77\\.0\\.3\t-1" + details + "\n10\\.77\\.0\\.4\t-1" + details;
         }

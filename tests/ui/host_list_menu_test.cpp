@@ -54,10 +54,11 @@ QString ConfigFolder;
 
 // Hosts 1 and 3 of four answer; the neighbour table knows none of them, so
 // the details columns that copies carry are empty.
-const QStringList AllRows{"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名", "192.0.2.1\t0\t\t\t",
-                          "192.0.2.2\t-1\t\t\t", "192.0.2.3\t12\t\t\t", "192.0.2.4\t-1\t\t\t"};
-const QStringList AnsweringRows{"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名", "192.0.2.1\t0\t\t\t",
-                                "192.0.2.3\t12\t\t\t"};
+const QStringList AllRows{"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化", "192.0.2.1\t0\t\t\t\t",
+                          "192.0.2.2\t-1\t\t\t\t", "192.0.2.3\t12\t\t\t\t",
+                          "192.0.2.4\t-1\t\t\t\t"};
+const QStringList AnsweringRows{"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化",
+                                "192.0.2.1\t0\t\t\t\t", "192.0.2.3\t12\t\t\t\t"};
 
 QString Lines(const QStringList& lines) {
     return lines.join('\n');
@@ -261,7 +262,7 @@ class HostListMenuTest : public QObject {
         QVERIFY2(!QAccessible::isActive() || told.names.contains(QStringLiteral("复制(C)")),
                  qPrintable(told.names.join('|')));
         QTest::keyClick(&Menu(), Qt::Key_C);
-        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.3\t12\t\t\t"));
+        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.3\t12\t\t\t\t"));
     }
 
     void menuKeyOfTheXServerOpensTheMenuOnce() {
@@ -284,7 +285,7 @@ class HostListMenuTest : public QObject {
         QCOMPARE(opened.count(), 1);
         QCOMPARE(Menu().activeAction(), Item(ListCommand::CopyRow));
         QTest::keyClick(&Menu(), Qt::Key_C);
-        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.2\t-1\t\t\t"));
+        QTRY_COMPARE(QApplication::clipboard()->text(), QStringLiteral("192.0.2.2\t-1\t\t\t\t"));
     }
 
     void aSweepGoesOnWhileTheMenuShows() {
@@ -315,12 +316,13 @@ class HostListMenuTest : public QObject {
         W().Controls().SetHostCell(4, 1, Utf8ToText("say \"1\"\nms"));
         const QString path = scratch_ + "/名单.csv";
         QCOMPARE(SaveAs(path), QStringLiteral("192.0.2.1-4.csv"));
-        QCOMPARE(FileBytes(path),
-                 QByteArray("\xEF\xBB\xBF") +
-                     QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名\r\n192.0.2.1,0,,,\r\n"
-                                    "192.0.2.2,-1,,,\r\n192.0.2.3,12,,,\r\n192.0.2.4,-1,,,\r\n"
-                                    "\"主机,甲\",\"say \"\"1\"\"\nms\",,,\r\n")
-                         .toUtf8());
+        QCOMPARE(
+            FileBytes(path),
+            QByteArray("\xEF\xBB\xBF") +
+                QStringLiteral("IP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n192.0.2.1,0,,,,\r\n"
+                               "192.0.2.2,-1,,,,\r\n192.0.2.3,12,,,,\r\n192.0.2.4,-1,,,,\r\n"
+                               "\"主机,甲\",\"say \"\"1\"\"\nms\",,,,\r\n")
+                    .toUtf8());
         QCOMPARE(Status(), QStringLiteral("已保存到 名单.csv，共 5 行。"));
         QVERIFY(QFile::remove(path));
         // The dialog remembered nothing in the user's settings.

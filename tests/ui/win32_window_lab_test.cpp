@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,6 +106,32 @@ class VirtualScreen {
     int hold_ = -1;
     std::string display_;
 };
+
+// The driver's request to change the router's side of the scan's link
+// ("add ADDRESS", "del ADDRESS", "mac MAC"), on the link's own network only;
+// the scan namespace then forgets what it resolved there.
+bool ChangeLink(const Lab& lab, const std::string& request) {
+    const std::string network =
+        std::string(lab::RouterAddress).substr(0, std::string(lab::RouterAddress).rfind('.') + 1);
+    const std::string verb = request.substr(0, 4);
+    const std::string what = request.size() > 4 ? request.substr(4) : std::string();
+    std::vector<std::string> command;
+    if ((verb == "add " || verb == "del ") && what.starts_with(network) &&
+        what.find_first_not_of("0123456789.") == std::string::npos && what != lab::RouterAddress) {
+        command = {"ip", "addr", verb.substr(0, 3), what + "/32", "dev", "r0"};
+    } else if (verb == "mac " && what.size() == 17 &&
+               what.find_first_not_of("0123456789abcdefABCDEF:") == std::string::npos) {
+        command = {"ip", "link", "set", "r0", "address", what};
+    } else {
+        return false;
+    }
+    // Deleting what is not there is no failure: the driver tidies up so.
+    const lab::RunResult changed = lab.ExecIn(lab::Ns::Router, command);
+    const bool done = changed.exitCode == 0 || verb == "del ";
+    return lab.ExecIn(lab::Ns::Scan, {"ip", "neigh", "flush", "dev", lab::ScanLink}).exitCode ==
+               0 &&
+           done;
+}
 
 class WindowUnderWine : public ::testing::TestWithParam<const char*> {};
 
@@ -222,10 +249,29 @@ TEST_P(WindowUnderWine, DriverPasses) {
     if (inLab) {
         inLab = write(in[1], "go\n", 3) == 3;
     }
-    close(in[1]);
     if (inLab) {
-        ReadFrom(out[0], buffer, nullptr, Clock::now() + std::chrono::seconds(400));
+        // Everything the driver says, but its requests to change the link,
+        // which are answered.
+        const auto deadline = Clock::now() + std::chrono::seconds(400);
+        constexpr std::string_view Request = "lab-link ";
+        std::string said, told;
+        // A driver that ended meanwhile leaves its answer unread, not this
+        // process killed.
+        std::signal(SIGPIPE, SIG_IGN);
+        while (ReadFrom(out[0], buffer, &said, deadline)) {
+            if (said.starts_with(Request)) {
+                const std::string answer =
+                    ChangeLink(*lab, said.substr(Request.size())) ? "done\n" : "failed\n";
+                if (write(in[1], answer.data(), answer.size()) < 0) {
+                    break;
+                }
+            } else {
+                told += said + "\n";
+            }
+        }
+        buffer = told + buffer;
     }
+    close(in[1]);
     close(out[0]);
     int status = 0;
     std::string start;
@@ -272,7 +318,7 @@ TEST_P(WindowUnderWine, DriverPasses) {
 
 // The layout and the keys need the lab only for safety; the sweeps use it.
 INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
-                         ::testing::Values("Resources.*:Window.*", "Lab.*", "English.*",
+                         ::testing::Values("Resources.*:Window.*", "Lab.*:Changes.*", "English.*",
                                            "WakeLab.*"),
                          [](const auto& info) {
                              const std::string_view param = info.param;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "testbed/win32/driven_program.h"
+#include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -36,6 +37,11 @@ void GoAwayAndBack(const Program& program, Away away, HWND other);
 // Every enabled control of the Tab cycle has the focus again after each way
 // of leaving the window.
 void ExpectFocusKeptAway(const Program& program, std::initializer_list<Away> ways);
+
+// Opens the list's menu by Shift+F10 and chooses the item by its access key.
+void ChooseFromListMenu(const Program& program, layout::ListCommand command);
+// The text that Copy All puts on the clipboard, or nothing.
+std::optional<std::string> CopiedAll(const Program& program);
 
 // The status line's summary: BEFORE, then COUNT and the full stop.
 std::string Summary(std::string_view before, int count);

@@ -48,7 +48,7 @@ TEST_F(Lab, HostListMenuCopiesWhatASweepListed) {
         }
         // Behind the lab's router: no MAC, no maker, no name.
         for (int row = 0; row < P().Rows(); ++row) {
-            lines.push_back(P().Cell(row, 0) + "\t" + P().Cell(row, 1) + "\t\t\t");
+            lines.push_back(P().Cell(row, 0) + "\t" + P().Cell(row, 1) + "\t\t\t\t");
         }
         std::string all = headers;
         for (const std::string& line : lines) {
@@ -98,37 +98,6 @@ TEST_F(Lab, HostListMenuCopiesWhatASweepListed) {
             EXPECT_EQ(U(copied.value_or(L"")), expected);
         }
     }
-}
-
-// Opens the list's menu by Shift+F10 and chooses the item by its access key.
-void ChooseFromListMenu(const Program& program, layout::ListCommand command) {
-    const std::string_view text = layout::HostListMenu[static_cast<std::size_t>(command)].text;
-    Keys({VK_SHIFT}, VK_F10);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const HWND menu = program.FindOwn(L"#32768");
-            return menu != nullptr && IsWindowVisible(menu);
-        },
-        5000))
-        << "no menu for " << text;
-    Keys({}, static_cast<WORD>(text[text.find('&') + 1]));
-}
-
-// The text that Copy All puts on the clipboard, or nothing.
-std::optional<std::string> CopiedAll(const Program& program) {
-    const std::wstring before = L"-";
-    PutOnClipboard(before);
-    ChooseFromListMenu(program, layout::ListCommand::CopyAll);
-    std::optional<std::wstring> copied;
-    if (!WaitFor(
-            [&] {
-                copied = ClipboardText();
-                return copied && *copied != before;
-            },
-            5000)) {
-        return std::nullopt;
-    }
-    return U(*copied);
 }
 
 // Saves the list through the save dialog into the prefix's temporary folder
@@ -206,10 +175,10 @@ TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
     ASSERT_TRUE(FocusBecomes(NameOf(list)));
     ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
     ASSERT_TRUE(WaitFor([&] { return P().Cell(0, 2) != ""; }, 5000)) << "no details columns";
-    const std::string routerLine =
-        router + "\t" + P().Cell(0, 1) + "\t" + routerMac + "\tCisco Systems, Inc\t" + LinkHostName;
+    const std::string routerLine = router + "\t" + P().Cell(0, 1) + "\t" + routerMac +
+                                   "\tCisco Systems, Inc\t" + LinkHostName + "\t";
     const std::string ownLine = own + "\t" + P().Cell(1, 1) + "\t" + ownMac + "\t" +
-                                std::string(layout::LocallyAdministered) + "\t";
+                                std::string(layout::LocallyAdministered) + "\t\t";
     EXPECT_EQ(P().Cell(0, 2), routerMac);
     EXPECT_EQ(P().Cell(0, 3), "Cisco Systems, Inc");
     EXPECT_EQ(P().Cell(1, 2), ownMac);
@@ -220,7 +189,7 @@ TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
     EXPECT_TRUE(WaitFor([&] { return P().Cell(0, 4) == LinkHostName; }, 20000)) << P().Cell(0, 4);
 
     EXPECT_EQ(CopiedAll(P()).value_or("(nothing)"),
-              "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n" + routerLine + "\r\n" + ownLine);
+              "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化\r\n" + routerLine + "\r\n" + ownLine);
 
     // The CSV, through the save dialog, into the prefix's temporary folder.
     const std::optional<std::string> saved = SavedCsv(P());
@@ -231,9 +200,9 @@ TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
         }
         return line;
     };
-    EXPECT_EQ(*saved, "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n" +
+    EXPECT_EQ(*saved, "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n" +
                           csv(router + "\t" + P().Cell(0, 1) + "\t" + routerMac) +
-                          ",\"Cisco Systems, Inc\"," + LinkHostName + "\r\n" + csv(ownLine) +
+                          ",\"Cisco Systems, Inc\"," + LinkHostName + ",\r\n" + csv(ownLine) +
                           "\r\n");
 }
 
@@ -300,16 +269,17 @@ TEST_F(Lab, HostileNamesShowAsTextAndCopyWithoutFormulas) {
     EXPECT_EQ(P().Status(), std::string(layout::NamesFoundBefore) + std::to_string(named) +
                                 std::string(layout::NamesFoundAfter));
 
-    std::string copied = "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名";
-    std::string csv = "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名";
+    std::string copied = "IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化";
+    std::string csv = "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名,变化";
     for (int row = 0; row < count; ++row) {
         const testing::HostileName& host = testing::HostileNames[row];
         SCOPED_TRACE(host.name);
         ASSERT_EQ(P().Cell(row, 0), LabHost(first + row));
         EXPECT_EQ(P().Cell(row, 4), host.shown);
         // Behind the lab's router: no MAC, no maker.
-        copied += "\r\n" + LabHost(first + row) + "\t" + P().Cell(row, 1) + "\t\t\t" + host.copied;
-        csv += "\r\n" + LabHost(first + row) + "," + P().Cell(row, 1) + ",,," + host.csv;
+        copied +=
+            "\r\n" + LabHost(first + row) + "\t" + P().Cell(row, 1) + "\t\t\t" + host.copied + "\t";
+        csv += "\r\n" + LabHost(first + row) + "," + P().Cell(row, 1) + ",,," + host.csv + ",";
     }
     csv += "\r\n";
     const std::optional<std::string> all = CopiedAll(P());

@@ -301,8 +301,8 @@ TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {
 
     Choose(L'd');
     std::vector<Column> shown = described;
-    for (const auto& [title, column] :
-         {std::pair{L"MAC地址", 2}, std::pair{L"厂商", 3}, std::pair{L"主机名", 4}}) {
+    for (const auto& [title, column] : {std::pair{L"MAC地址", 2}, std::pair{L"厂商", 3},
+                                        std::pair{L"主机名", 4}, std::pair{L"变化", 5}}) {
         shown.push_back({title, Scaled(layout::DetailColumnWidth), column});
     }
     // The MAC and maker columns as wide as their widest text and the list
@@ -324,7 +324,7 @@ TEST_F(HostDetailsWindow, DetailColumnsShowRightOfTheTwoUntilChosenAgain) {
     }
     EXPECT_GT(columns[2].width, Scaled(layout::DetailColumnWidth)) << "a MAC is wider";
     EXPECT_EQ(Columns(), shown);
-    EXPECT_EQ(Order(), (std::vector<int>{1, 0, 2, 3, 4}));
+    EXPECT_EQ(Order(), (std::vector<int>{1, 0, 2, 3, 4, 5}));
     EXPECT_TRUE(Menu().checked[ShowDetailsItem]);
     EXPECT_EQ(Cell(0, 2), L"00:00:0C:12:34:56");
     EXPECT_EQ(Cell(0, 3), L"Cisco Systems, Inc");
@@ -365,7 +365,7 @@ TEST_F(HostDetailsWindow, SelectionStaysAcrossTheDetailsColumns) {
         MenuVisit how;
         how.accessKey = L'd';
         EXPECT_TRUE(WithMenu(how, [&] { SendMessageW(list_, WM_KEYDOWN, VK_APPS, 0); }));
-        EXPECT_EQ(Columns().size(), shown ? 5u : 2u);
+        EXPECT_EQ(Columns().size(), shown ? 6u : 2u);
         EXPECT_EQ(row(LVNI_SELECTED), current);
         EXPECT_EQ(row(LVNI_FOCUSED), current);
         EXPECT_EQ(GetFocus(), list_);
@@ -510,12 +510,106 @@ TEST_F(HostDetailsWindow, StatusLineCountsHostsThatAnsweredArpButNotPing) {
         EXPECT_EQ(description, note);
     }
 
-    // Listed, or none of them: no note.
+    // Listed, or none of them: no note of them; what is left is the
+    // comparison with the sweep before, which found nothing changed.
+    const std::wstring unchanged = L"与上次搜索相比：新增 0 台，不再应答 0 台，MAC已变化 0 台。";
     Sweep(false);
-    EXPECT_EQ(StatusTip(), L"");
+    GetWindowTextW(status, caption, 256);
+    EXPECT_EQ(StatusTip(), std::wstring(caption) + L"\n" + unchanged);
     neighbours_.Set(AddressOf("192.0.2.2"), {NeighbourState::Stale, true, Local, 60000});
     Sweep(true);
+    GetWindowTextW(status, caption, 256);
+    EXPECT_EQ(StatusTip(), std::wstring(caption) + L"\n" + unchanged);
+}
+
+// Sent as the list view sends it before it paints a row (dwItemSpec) or the
+// whole list; the font that the row would be drawn in comes back in dc.
+LRESULT HostDetailsWindowCustomDraw(HWND window, HWND list, DWORD stage, int row, HDC dc) {
+    NMLVCUSTOMDRAW draw{};
+    draw.nmcd.hdr.hwndFrom = list;
+    draw.nmcd.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    draw.nmcd.dwDrawStage = stage;
+    draw.nmcd.hdc = dc;
+    draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+    return SendMessageW(window, WM_NOTIFY, draw.nmcd.hdr.idFrom, reinterpret_cast<LPARAM>(&draw));
+}
+
+TEST_F(HostDetailsWindow, WhatChangedSinceTheLastSweepIsMarked) {
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const auto listFont = reinterpret_cast<HFONT>(SendMessageW(list_, WM_GETFONT, 0, 0));
+    LOGFONTW listFace{};
+    GetObjectW(listFont, sizeof listFace, &listFace);
+    // Whether each row is drawn bold, and in the list's face.
+    const auto boldRows = [&] {
+        std::vector<bool> bold;
+        const LRESULT list = HostDetailsWindowCustomDraw(window_, list_, CDDS_PREPAINT, 0, dc);
+        for (int row = 0; row < MainWindowControls().HostRowCount(); ++row) {
+            SelectObject(dc, listFont);
+            const LRESULT asked =
+                list == CDRF_NOTIFYITEMDRAW
+                    ? HostDetailsWindowCustomDraw(window_, list_, CDDS_ITEMPREPAINT, row, dc)
+                    : CDRF_DODEFAULT;
+            LOGFONTW face{};
+            GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof face, &face);
+            EXPECT_EQ(std::wstring(face.lfFaceName), std::wstring(listFace.lfFaceName));
+            EXPECT_EQ(asked == CDRF_NEWFONT, face.lfWeight >= FW_BOLD) << row;
+            bold.push_back(asked == CDRF_NEWFONT);
+        }
+        return bold;
+    };
+    const auto endsWith = [](const std::wstring& text, const std::wstring& end) {
+        return text.size() >= end.size() &&
+               text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    Choose(L'd');
+
+    // The first sweep marks nothing, and the whole list paints as it did.
+    echo_.Answer("192.0.2.3", {7});
+    Sweep(false);
+    EXPECT_EQ(HostDetailsWindowCustomDraw(window_, list_, CDDS_PREPAINT, 0, dc), CDRF_DODEFAULT);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(InfoTip(row).find(L"变化"), std::wstring::npos) << row;
+        EXPECT_EQ(Cell(row, 5), L"") << row;
+    }
+    EXPECT_EQ(StatusTip().find(L"与上次搜索相比"), std::wstring::npos);
+
+    // .1 goes silent, .3 answers with another card, .4 answers now.
+    echo_.Answer("192.0.2.1", {-1});
+    echo_.Answer("192.0.2.4", {5});
+    neighbours_.Set(AddressOf("192.0.2.3"), {NeighbourState::Reachable, true, Cisco, 0});
+    Sweep(false);
+    EXPECT_EQ(boldRows(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_TRUE(endsWith(InfoTip(3), L"\n变化：新增（上次搜索时未应答）") ||
+                InfoTip(3) == L"变化：新增（上次搜索时未应答）")
+        << WideToUtf8(InfoTip(3));
+    EXPECT_TRUE(
+        endsWith(InfoTip(0), L"\n变化：不再应答（上次：00:00:0C:12:34:56，Cisco Systems, Inc）"))
+        << WideToUtf8(InfoTip(0));
+    EXPECT_TRUE(endsWith(InfoTip(2),
+                         L"\n变化：MAC已变化（上次：00:00:0C:AA:BB:CC，Cisco Systems, Inc；这次："
+                         L"00:00:0C:12:34:56，Cisco Systems, Inc）"))
+        << WideToUtf8(InfoTip(2));
+    EXPECT_EQ((std::vector<std::wstring>{Cell(0, 5), Cell(1, 5), Cell(2, 5), Cell(3, 5)}),
+              (std::vector<std::wstring>{L"不再应答", L"", L"MAC已变化", L"新增"}));
+    const HWND status = Of("在线主机数");
+    wchar_t caption[256] = {};
+    GetWindowTextW(status, caption, 256);
+    EXPECT_EQ(StatusTip(),
+              std::wstring(caption) +
+                  L"\n与上次搜索相比：新增 1 台（192.0.2.4），不再应答 1 台（192.0.2.1 "
+                  L"00:00:0C:12:34:56），MAC已变化 1 台（192.0.2.3）。");
+    Choose(L'a');
+    EXPECT_NE(ClipboardText().find(L"\r\n192.0.2.4\t5\t\t\t\t新增"), std::wstring::npos)
+        << WideToUtf8(ClipboardText());
+
+    // Another /24 marks nothing and paints as the first sweep did.
+    MainWindowControls().WriteText(Control::起始地址, "192.0.3.1");
+    MainWindowControls().WriteText(Control::终止地址, "192.0.3.4");
+    SendMessageW(Of("搜索"), BM_CLICK, 0, 0);
+    EXPECT_EQ(HostDetailsWindowCustomDraw(window_, list_, CDDS_PREPAINT, 0, dc), CDRF_DODEFAULT);
     EXPECT_EQ(StatusTip(), L"");
+    DeleteDC(dc);
 }
 
 // The window's client area as the screen shows it, once painted.

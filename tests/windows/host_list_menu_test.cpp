@@ -154,11 +154,11 @@ TEST_F(HostListMenu, ItemsWithNothingToActOnAreOff) {
 
 TEST_F(HostListMenu, EachItemCopies) {
     // The details always, their columns shown or not.
-    const std::wstring header = L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n";
-    const std::wstring third = L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t";
-    const std::wstring every = header + L"192.0.2.1\t0\t\t\t\r\n192.0.2.2\t-1\t\t\t\r\n" + third +
-                               L"\r\n192.0.2.4\t-1\t\t\t";
-    const std::wstring answering = header + L"192.0.2.1\t0\t\t\t\r\n" + third;
+    const std::wstring header = L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化\r\n";
+    const std::wstring third = L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t\t";
+    const std::wstring every = header + L"192.0.2.1\t0\t\t\t\t\r\n192.0.2.2\t-1\t\t\t\t\r\n" +
+                               third + L"\r\n192.0.2.4\t-1\t\t\t\t";
+    const std::wstring answering = header + L"192.0.2.1\t0\t\t\t\t\r\n" + third;
     for (const bool answeringOnly : {true, false}) {
         for (const bool dragged : {false, true}) {
             SCOPED_TRACE(std::string(answeringOnly ? "answering only" : "every host") +
@@ -172,14 +172,14 @@ TEST_F(HostListMenu, EachItemCopies) {
             EXPECT_EQ(ClipboardText(), L"192.0.2.1\r\n192.0.2.3");
             Select(1);
             Choose(L'c');
-            EXPECT_EQ(ClipboardText(), answeringOnly ? third : L"192.0.2.2\t-1\t\t\t");
+            EXPECT_EQ(ClipboardText(), answeringOnly ? third : L"192.0.2.2\t-1\t\t\t\t");
             // Ctrl+C while the list has the focus.
             Select(0);
             SetFocus(list_);
             HoldKey(VK_CONTROL, true);
             SendMessageW(list_, WM_KEYDOWN, 'C', 0);
             HoldKey(VK_CONTROL, false);
-            EXPECT_EQ(ClipboardText(), L"192.0.2.1\t0\t\t\t");
+            EXPECT_EQ(ClipboardText(), L"192.0.2.1\t0\t\t\t\t");
         }
     }
 }
@@ -203,7 +203,7 @@ TEST_F(HostListMenu, ARightClickSelectsTheRowAndOpensTheMenu) {
             DispatchMessageW(&message);
         }
     }));
-    EXPECT_EQ(ClipboardText(), L"192.0.2.4\t-1\t\t\t");
+    EXPECT_EQ(ClipboardText(), L"192.0.2.4\t-1\t\t\t\t");
 }
 
 TEST_F(HostListMenu, CtrlCWithoutSelectionKeepsTheClipboard) {
@@ -254,7 +254,7 @@ TEST_F(HostListMenu, KeysOpenTheMenuBelowTheSelectedRow) {
                                                        false, false, false}));
         EXPECT_EQ(how.seen.place.left, below.x);
         EXPECT_EQ(how.seen.place.top, below.y);
-        EXPECT_EQ(ClipboardText(), L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t");
+        EXPECT_EQ(ClipboardText(), L"192.0.2.3\t12\t00:00:0C:12:34:56\tCisco Systems, Inc\t\t");
     }
 }
 
@@ -269,9 +269,9 @@ TEST_F(HostListMenu, TheMenuHoldsASweepAndCopiesWhatIsListed) {
     EXPECT_EQ(how.seen.enabled,
               (std::vector<bool>{false, true, true, false, false, true, false, false, false}));
     EXPECT_EQ(callsWhileOpen, 3);
-    EXPECT_EQ(
-        ClipboardText(),
-        L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\r\n192.0.2.1\t0\t\t\t\r\n192.0.2.2\t-1\t\t\t");
+    EXPECT_EQ(ClipboardText(),
+              L"IP地址\t延迟(ms)\tMAC地址\t厂商\t主机名\t变化\r\n192.0.2.1\t0\t\t\t\t\r\n"
+              L"192.0.2.2\t-1\t\t\t\t");
     EXPECT_EQ(echo_.Calls().size(), 4u);
     EXPECT_EQ(States(),
               (std::vector<bool>{false, true, true, true, false, true, true, false, false}));
@@ -319,9 +319,9 @@ TEST_F(HostListMenu, SavesCsvWithFieldsQuoted) {
     ASSERT_TRUE(how.opened);
     EXPECT_EQ(how.proposed, L"192.0.2.1-4.csv");
     EXPECT_EQ(FileBytes(how.path),
-              "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名\r\n192.0.2.1,0,,,\r\n"
-              "192.0.2.2,-1,,,\r\n192.0.2.3,12,00:00:0C:12:34:56,\"Cisco Systems, Inc\",\r\n"
-              "192.0.2.4,-1,,,\r\n\"主机,甲\",\"say \"\"1\"\"\nms\",,,\r\n");
+              "\xEF\xBB\xBFIP地址,延迟(ms),MAC地址,厂商,主机名,变化\r\n192.0.2.1,0,,,,\r\n"
+              "192.0.2.2,-1,,,,\r\n192.0.2.3,12,00:00:0C:12:34:56,\"Cisco Systems, Inc\",,\r\n"
+              "192.0.2.4,-1,,,,\r\n\"主机,甲\",\"say \"\"1\"\"\nms\",,,,\r\n");
     const std::wstring name = how.path.substr(how.path.find_last_of(L'\\') + 1);
     EXPECT_EQ(WindowText(Of("在线主机数")), L"已保存到 " + name + L"，共 5 行。");
     DeleteFileW(how.path.c_str());

@@ -11,13 +11,18 @@ namespace pelnor::app {
 namespace {
 
 // The details cells of each row of the table, after its own.
-void AppendDetailCells(table::HostTable& table,
-                       const std::function<const details::HostDetails*(std::size_t)>& hostOf) {
+void AppendDetailCells(table::HostTable& table, const details::SweepDetails& details,
+                       const details::HostHistory& history,
+                       const std::function<std::optional<std::uint32_t>(std::size_t)>& addressOf) {
     table.firstOutsideColumn = table.headers.size();
     table.headers.insert(table.headers.end(), layout::DetailHeaders.begin(),
                          layout::DetailHeaders.end());
     for (std::size_t row = 0; row < table.rows.size(); ++row) {
-        const auto cells = details::DetailCells(hostOf(row));
+        const std::optional<std::uint32_t> address = addressOf(row);
+        const details::HostChange change =
+            address ? details::ChangeAt(history, details, *address) : details::HostChange{};
+        const auto cells =
+            details::DetailCells(address ? details.Find(*address) : nullptr, &change);
         table.rows[row].insert(table.rows[row].end(), cells.begin(), cells.end());
     }
 }
@@ -66,7 +71,8 @@ std::vector<std::size_t> HostRows::RowsOf(const std::vector<std::uint32_t>& addr
     return rows;
 }
 
-table::HostTable HostRows::Table(const details::SweepDetails& details) const {
+table::HostTable HostRows::Table(const details::SweepDetails& details,
+                                 const details::HostHistory& history) const {
     table::HostTable table;
     for (const layout::Column& column : layout::HostListColumns) {
         table.headers.emplace_back(layout::InChosen(column.title));
@@ -76,7 +82,7 @@ table::HostTable HostRows::Table(const details::SweepDetails& details) const {
         table.rows.emplace_back(row.cells.begin(), row.cells.end());
         table.answered.push_back(row.icon == layout::AnsweredIcon);
     }
-    AppendDetailCells(table, [&](std::size_t row) { return DetailsOf(rows_[row], details); });
+    AppendDetailCells(table, details, history, [&](std::size_t row) { return rows_[row].address; });
     return table;
 }
 
@@ -84,9 +90,11 @@ const details::HostDetails* DetailsOf(const HostRow& row, const details::SweepDe
     return row.address ? details.Find(*row.address) : nullptr;
 }
 
-void AddDetailColumns(table::HostTable& table, const details::SweepDetails& details) {
-    AppendDetailCells(table, [&](std::size_t row) {
-        return table.rows[row].empty() ? nullptr : details.FindText(table.rows[row].front());
+void AddDetailColumns(table::HostTable& table, const details::SweepDetails& details,
+                      const details::HostHistory& history) {
+    AppendDetailCells(table, details, history, [&](std::size_t row) {
+        return table.rows[row].empty() ? std::nullopt
+                                       : details::AddressOfText(table.rows[row].front());
     });
 }
 

@@ -14,6 +14,7 @@
 #include "core/values.h"
 #include "scan/window_controls.h"
 #include "ui/details/host_details.h"
+#include "ui/details/host_history.h"
 #include "ui/export/host_table.h"
 #include "ui/layout/layout.h"
 
@@ -45,8 +46,10 @@ class HostRows {
     // The rows of these addresses, in their order.
     std::vector<std::size_t> RowsOf(const std::vector<std::uint32_t>& addresses) const;
 
-    // The headers from the layout, every row, and the details columns.
-    table::HostTable Table(const details::SweepDetails& details) const;
+    // The headers from the layout, every row, and the details columns, the
+    // change since the last sweep among them.
+    table::HostTable Table(const details::SweepDetails& details,
+                           const details::HostHistory& history) const;
 
   private:
     std::vector<HostRow> rows_;
@@ -57,7 +60,8 @@ const details::HostDetails* DetailsOf(const HostRow& row, const details::SweepDe
 // The details columns after a table's own, for each row by the address in
 // its first column; they come from the network, which the copies and the
 // file guard against formulas.
-void AddDetailColumns(table::HostTable& table, const details::SweepDetails& details);
+void AddDetailColumns(table::HostTable& table, const details::SweepDetails& details,
+                      const details::HostHistory& history);
 
 // The frontend's WindowControls with every call passed on as it came, and
 // the host list's rows and the Search button's state recorded on the way.

@@ -47,6 +47,32 @@ const details::HostDetails* Session::DetailsOfRow(std::size_t row) const {
     return row < rows_.Count() ? DetailsOf(rows_[row], details_) : nullptr;
 }
 
+details::HostChange Session::ChangeDetailsOfRow(std::size_t row) const {
+    if (row >= rows_.Count() || !rows_[row].address) {
+        return {};
+    }
+    return details::ChangeAt(history_, details_, *rows_[row].address);
+}
+
+details::Change Session::ChangeOfRow(std::size_t row) const {
+    return ChangeDetailsOfRow(row).change;
+}
+
+std::string Session::TipOfRow(std::size_t row) const {
+    const details::HostChange change = ChangeDetailsOfRow(row);
+    return details::InfoTip(DetailsOfRow(row), &change);
+}
+
+std::array<std::string, layout::DetailHeaders.size()> Session::DetailCellsOfRow(
+    std::size_t row) const {
+    const details::HostChange change = ChangeDetailsOfRow(row);
+    return details::DetailCells(DetailsOfRow(row), &change);
+}
+
+std::vector<details::GoneHost> Session::GoneHosts() const {
+    return history_.GoneHosts();
+}
+
 void Session::SetDefaultRange() {
     pelnor::SetDefaultRange(Ports());
 }
@@ -88,18 +114,31 @@ void Session::Close() {
 void Session::BeginSweep() {
     // The new sweep's rows replace those whose names are looked up.
     CancelLookup();
+    if (!details_.Recording()) {
+        history_.BeginSweep();
+    }
     details_.BeginSweep();
 }
 
 void Session::EndSweep() {
-    if (!details_.EndSweep() || closed_) {
+    if (!details_.EndSweep()) {
+        return;
+    }
+    // What it reached, stopped or not, against the last results.
+    history_.Record(details_.Hosts());
+    if (closed_) {
         return;
     }
     // The last read found answers to address resolution slower than the delay.
     view_->ShowAllRowDetails();
     const bool answeringOnly = controls_.IsChecked(Control::显示在线主机) != 0;
-    view_->ShowNote(answeringOnly ? details::SilentHostsNote(details_.OnButSilentCount())
-                                  : std::string());
+    std::string note =
+        answeringOnly ? details::SilentHostsNote(details_.OnButSilentCount()) : std::string();
+    const std::string changes = details::ChangesNote(history_);
+    if (!note.empty() && !changes.empty()) {
+        note += '\n';
+    }
+    view_->ShowNote(note + changes);
 }
 
 bool Session::Enabled(ListCommand command) const {
@@ -134,13 +173,13 @@ void Session::Run(ListCommand command) {
     switch (command) {
         case ListCommand::CopyRow:
             view_->PutOnClipboard(
-                table::RowText(rows_.Table(details_), *view_->SelectedRow(), lineEnd_));
+                table::RowText(rows_.Table(details_, history_), *view_->SelectedRow(), lineEnd_));
             break;
         case ListCommand::CopyAll:
-            view_->PutOnClipboard(table::AllText(rows_.Table(details_), lineEnd_));
+            view_->PutOnClipboard(table::AllText(rows_.Table(details_, history_), lineEnd_));
             break;
         case ListCommand::CopyAnswering:
-            view_->PutOnClipboard(table::AnsweringText(rows_.Table(details_), lineEnd_));
+            view_->PutOnClipboard(table::AnsweringText(rows_.Table(details_, history_), lineEnd_));
             break;
         case ListCommand::SaveAs:
             SaveAs();
@@ -166,7 +205,7 @@ void Session::SaveAs() {
     if (!file) {
         return;
     }
-    const table::HostTable rows = rows_.Table(details_);
+    const table::HostTable rows = rows_.Table(details_, history_);
     const table::SaveOutcome outcome = table::SaveWhole(file->path, table::CsvText(rows));
     view_->ShowStatus(outcome.saved ? table::SavedStatus(file->shownName, rows.rows.size())
                                     : table::NotSavedStatus(file->shownName, outcome.reason));
@@ -200,7 +239,10 @@ void Session::CollectNames() {
     const std::vector<std::uint32_t> collected = lookups_.Collect();
     for (const std::uint32_t address : collected) {
         const details::HostDetails* host = details_.Find(address);
-        namesFound_ += host != nullptr && !host->name.empty() ? 1 : 0;
+        if (host != nullptr && !host->name.empty()) {
+            ++namesFound_;
+            history_.SetName(address, host->name);
+        }
     }
     if (!collected.empty()) {
         view_->ShowRowDetails(rows_.RowsOf(collected));
@@ -210,11 +252,6 @@ void Session::CollectNames() {
         view_->ShowStatus(details::NamesFoundStatus(namesFound_));
         view_->LookupChanged();
     }
-}
-
-std::vector<details::GoneHost> Session::GoneHosts() const {
-    // Filled by the sweeps' history.
-    return {};
 }
 
 namespace {

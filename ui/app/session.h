@@ -5,6 +5,7 @@
 // passes its toolkit's events in.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +93,16 @@ class Session {
     const HostRows& Rows() const { return rows_; }
     const details::SweepDetails& Details() const { return details_; }
     const details::HostDetails* DetailsOfRow(std::size_t row) const;
+    // What changed at a row's address since the last sweep of it, and the
+    // row's tip and details cells with it.
+    details::Change ChangeOfRow(std::size_t row) const;
+    details::HostChange ChangeDetailsOfRow(std::size_t row) const;
+    std::string TipOfRow(std::size_t row) const;
+    std::array<std::string, layout::DetailHeaders.size()> DetailCellsOfRow(std::size_t row) const;
+    // The gone hosts of the last comparison that have a known MAC, in
+    // address order: those with no row when only answering hosts are listed.
+    std::vector<details::GoneHost> GoneHosts() const;
+    const details::HostHistory& History() const { return history_; }
 
     // The window's buttons and its start and end.
     void SetDefaultRange();
@@ -112,8 +123,6 @@ class Session {
     bool LookingUp() const { return lookups_.Running(); }
     void CollectNames();
 
-    // The hosts that the last comparison of a range found gone.
-    std::vector<details::GoneHost> GoneHosts() const;
     // The wake item's submenu: the selected row when its MAC is known (not
     // this machine's), then every gone host.
     std::vector<WakeTarget> WakeTargets() const;
@@ -143,6 +152,8 @@ class Session {
     EventPort& events_;
     details::SweepDetails details_;
     details::DetailedEchoPort echo_;
+    // Every address's latest result, for as long as the window lives.
+    details::HostHistory history_;
     std::string lineEnd_;
     SessionView* view_ = nullptr;
     FramePacing* frames_ = nullptr;

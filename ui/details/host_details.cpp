@@ -115,6 +115,7 @@ void SweepDetails::AfterProbe(const Text& hostText, Clock::time_point probeStart
     Probe& probe = probes_[place->second];
     probe = Probe{probeStart, echoAnswered};
     host.onButSilent = false;
+    host.echoAnswered = echoAnswered;
     Update(host, probe, neighbours_.Read(*address), Clock::now());
 }
 

@@ -50,6 +50,8 @@ struct HostDetails {
     // The host answered address resolution for its probe but not the echo.
     bool onButSilent = false;
     std::string name;  // UTF-8; empty until a lookup found one
+    // An echo reply came for its probe.
+    bool echoAnswered = false;
 };
 
 // The dotted address of a row's title, in network byte order; none for any
@@ -73,6 +75,8 @@ class SweepDetails {
     void AfterProbe(const Text& hostText, Clock::time_point probeStart, bool echoAnswered);
 
     const HostDetails* Find(std::uint32_t address) const;
+    // Every address probed since the sweep began, in their order.
+    std::span<const HostDetails> Hosts() const { return hosts_; }
     const HostDetails* FindText(std::string_view addressText) const;
     // Hosts of the last sweep that answered address resolution, not ping.
     std::size_t OnButSilentCount() const;

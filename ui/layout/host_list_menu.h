@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "scan/texts.h"
@@ -49,6 +50,7 @@ inline constexpr std::array DetailHeaders = {
     catalogue::Spoken{catalogue::Key::MacHeader},
     catalogue::Spoken{catalogue::Key::MakerHeader},
     catalogue::Spoken{catalogue::Key::NameHeader},
+    catalogue::Spoken{catalogue::Key::ChangeHeader},
 };
 inline constexpr int DetailColumnWidth = 120;
 
@@ -66,6 +68,35 @@ inline constexpr catalogue::Spoken OnButSilent{catalogue::Key::OnButSilent};
 inline constexpr catalogue::Spoken SilentHostsBefore{catalogue::Key::SilentHostsBefore};
 inline constexpr catalogue::Spoken SilentHostsMiddle{catalogue::Key::SilentHostsMiddle};
 inline constexpr catalogue::Spoken SilentHostsAfter{catalogue::Key::SilentHostsAfter};
+
+// What changed at an address since the last sweep that reached it: the
+// change column's texts, the tip's line ("变化：新增（上次搜索时未应答）",
+// "变化：MAC已变化（上次：MAC，厂商；这次：MAC，厂商）") and the status line's
+// note after its summary ("与上次搜索相比：新增 2 台（10.0.0.23、10.0.0.41），
+// 不再应答 1 台（10.0.0.7 00:11:22:33:44:55），MAC已变化 0 台。").
+inline constexpr catalogue::Spoken ChangeNew{catalogue::Key::ChangeNew};
+inline constexpr catalogue::Spoken ChangeGone{catalogue::Key::ChangeGone};
+inline constexpr catalogue::Spoken ChangeMoved{catalogue::Key::ChangeMoved};
+inline constexpr catalogue::Spoken ChangeNoReplyBefore{catalogue::Key::ChangeNoReplyBefore};
+inline constexpr catalogue::Spoken ChangeLastTime{catalogue::Key::ChangeLastTime};
+inline constexpr catalogue::Spoken ChangeNow{catalogue::Key::ChangeNow};
+inline constexpr catalogue::Spoken ChangePartSeparator{catalogue::Key::ChangePartSeparator};
+inline constexpr catalogue::Spoken ChangeEnd{catalogue::Key::ChangeEnd};
+inline constexpr catalogue::Spoken ChangesBefore{catalogue::Key::ChangesBefore};
+inline constexpr catalogue::Spoken ChangesNewBefore{catalogue::Key::ChangesNewBefore};
+inline constexpr catalogue::Spoken ChangesNewAfter{catalogue::Key::ChangesNewAfter};
+inline constexpr catalogue::Spoken ChangesGoneBefore{catalogue::Key::ChangesGoneBefore};
+inline constexpr catalogue::Spoken ChangesGoneAfter{catalogue::Key::ChangesGoneAfter};
+inline constexpr catalogue::Spoken ChangesMovedBefore{catalogue::Key::ChangesMovedBefore};
+inline constexpr catalogue::Spoken ChangesMovedAfter{catalogue::Key::ChangesMovedAfter};
+inline constexpr catalogue::Spoken ChangesListOpen{catalogue::Key::ChangesListOpen};
+inline constexpr catalogue::Spoken ChangesListSeparator{catalogue::Key::ChangesListSeparator};
+inline constexpr catalogue::Spoken ChangesListMore{catalogue::Key::ChangesListMore};
+inline constexpr catalogue::Spoken ChangesListClose{catalogue::Key::ChangesListClose};
+inline constexpr catalogue::Spoken ChangesKindSeparator{catalogue::Key::ChangesKindSeparator};
+inline constexpr catalogue::Spoken ChangesEnd{catalogue::Key::ChangesEnd};
+// At most this many addresses of each kind in the note.
+inline constexpr std::size_t ChangesListed = 10;
 
 // The icon of a row whose host answered.
 inline constexpr int AnsweredIcon = 0;

@@ -191,9 +191,9 @@ void HostList::ShowDetailsOf(int row) {
     if (session_ == nullptr || first == nullptr) {
         return;
     }
-    const details::HostDetails* host = session_->DetailsOfRow(static_cast<std::size_t>(row));
+    const auto at = static_cast<std::size_t>(row);
     if (DetailColumnsShown()) {
-        const auto cells = details::DetailCells(host);
+        const auto cells = session_->DetailCellsOfRow(at);
         for (int i = 0; i < DetailColumns; ++i) {
             QTableWidgetItem* cell = item(row, OwnColumns + i);
             if (cell == nullptr) {
@@ -207,8 +207,20 @@ void HostList::ShowDetailsOf(int row) {
             }
         }
     }
+    // A host new since the last sweep is drawn bold; any other row keeps the
+    // list's font untouched.
+    const bool added = session_->ChangeOfRow(at) == details::Change::New;
+    if (added || first->data(Qt::FontRole).isValid()) {
+        QFont bold = font();
+        bold.setBold(true);
+        for (int column = 0; column < columnCount(); ++column) {
+            if (QTableWidgetItem* cell = item(row, column)) {
+                cell->setData(Qt::FontRole, added ? QVariant(bold) : QVariant());
+            }
+        }
+    }
     // Makers and names are UTF-8 from outside, never the program's own texts.
-    const QString tip = FromUtf8(details::InfoTip(host));
+    const QString tip = FromUtf8(session_->TipOfRow(at));
     if (tip.isEmpty() && first->toolTip().isEmpty()) {
         return;
     }

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/text_codec_windows.h"
-#include "ui/details/detail_texts.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
 #include "ui/win32/host_list.h"
@@ -166,8 +165,7 @@ void HostDetailsView::AnswerInfoTip(NMLVGETINFOTIPW& tip) const {
     if (tip.pszText == nullptr || tip.cchTextMax <= 0 || session_ == nullptr || tip.iItem < 0) {
         return;
     }
-    const std::string details =
-        details::InfoTip(session_->DetailsOfRow(static_cast<std::size_t>(tip.iItem)));
+    const std::string details = session_->TipOfRow(static_cast<std::size_t>(tip.iItem));
     if (details.empty()) {
         return;
     }
@@ -183,10 +181,49 @@ void HostDetailsView::AnswerInfoTip(NMLVGETINFOTIPW& tip) const {
     tip.pszText[text.size()] = L'\0';
 }
 
+LRESULT HostDetailsView::AnswerCustomDraw(NMLVCUSTOMDRAW& draw) {
+    if (session_ == nullptr) {
+        return CDRF_DODEFAULT;
+    }
+    // Only a comparison that found new hosts asks for the items at all: the
+    // first sweep of a range paints as it always did.
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+        return session_->History().Counts().added > 0 || session_->Details().Recording()
+                   ? CDRF_NOTIFYITEMDRAW
+                   : CDRF_DODEFAULT;
+    }
+    // By the row's index, which an owner-data list has as well as a plain one.
+    if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT ||
+        session_->ChangeOfRow(static_cast<std::size_t>(draw.nmcd.dwItemSpec)) !=
+            details::Change::New) {
+        return CDRF_DODEFAULT;
+    }
+    if (bold_ == nullptr) {
+        LOGFONTW face{};
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(List(), WM_GETFONT, 0, 0));
+        GetObjectW(font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+        face.lfWeight = FW_BOLD;
+        bold_ = CreateFontIndirectW(&face);
+    }
+    if (bold_ == nullptr) {
+        return CDRF_DODEFAULT;
+    }
+    SelectObject(draw.nmcd.hdc, bold_);
+    return CDRF_NEWFONT;
+}
+
+HostDetailsView::~HostDetailsView() {
+    if (bold_ != nullptr) {
+        DeleteObject(bold_);
+    }
+}
+
 void HostDetailsView::ShowCells(std::int32_t row) {
     const HWND list = List();
-    const auto cells = details::DetailCells(
-        session_ == nullptr ? nullptr : session_->DetailsOfRow(static_cast<std::size_t>(row)));
+    std::array<std::string, layout::DetailHeaders.size()> cells;
+    if (session_ != nullptr) {
+        cells = session_->DetailCellsOfRow(static_cast<std::size_t>(row));
+    }
     int column = FirstDetailColumn;
     for (const std::string& cell : cells) {
         const std::wstring text = Utf8ToWide(cell);

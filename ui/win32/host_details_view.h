@@ -30,6 +30,9 @@ class HostDetailsView final : public app::SessionView {
   public:
     // The window's controls exist.
     explicit HostDetailsView(const BuiltWindow& window);
+    ~HostDetailsView() override;
+    HostDetailsView(const HostDetailsView&) = delete;
+    HostDetailsView& operator=(const HostDetailsView&) = delete;
 
     // Before the first row; the session outlives the view's use.
     void ShowFrom(const app::Session& session) { session_ = &session; }
@@ -40,6 +43,9 @@ class HostDetailsView final : public app::SessionView {
 
     // LVN_GETINFOTIPW from the list.
     void AnswerInfoTip(NMLVGETINFOTIPW& tip) const;
+    // NM_CUSTOMDRAW from the list: a host new since the last sweep of its
+    // address is drawn in the list's font made bold.
+    LRESULT AnswerCustomDraw(NMLVCUSTOMDRAW& draw);
 
     void ShowRowDetails(const std::vector<std::size_t>& rows) override;
     void ShowAllRowDetails() override;
@@ -65,6 +71,7 @@ class HostDetailsView final : public app::SessionView {
     // to their content; the names' column keeps its width, the tip shows
     // a long name whole.
     std::array<int, 2> widest_{};
+    HFONT bold_ = nullptr;
 };
 
 }  // namespace pelnor::win32

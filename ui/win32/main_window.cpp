@@ -233,9 +233,13 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             return 0;
         case WM_NOTIFY: {
             auto& notice = *reinterpret_cast<NMHDR*>(lParam);
-            if (notice.code == LVN_GETINFOTIPW &&
-                notice.hwndFrom == state.built.Control(NameOf(Control::列表))) {
+            if (!state.details || notice.hwndFrom != state.built.Control(NameOf(Control::列表))) {
+                return 0;
+            }
+            if (notice.code == LVN_GETINFOTIPW) {
                 state.details->AnswerInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+            } else if (notice.code == NM_CUSTOMDRAW) {
+                return state.details->AnswerCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
             }
             return 0;
         }

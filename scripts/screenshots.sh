@@ -151,7 +151,7 @@ if [ -x "$windows_build/ui/win32/pelnor.exe" ] && [ -x "$windows_build/tests/win
     LC_MESSAGES=$language.UTF-8 PELNOR_DRIVER_FILTER=Lab.Shots PELNOR_SHOTS="Z:${work//\//\\}" \
       "$windows_test" --gtest_filter='*WindowUnderWine*Lab' >"$work/windows.log" 2>&1 ||
       { cat "$work/windows.log" >&2; exit 1; }
-    for shot in startup sweep about; do
+    for shot in startup sweep about again; do
       convert "$work/$shot.bmp" "$out/windows-$shot$suffix.png"
       echo "wrote $out/windows-$shot$suffix.png"
     done

@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "testbed/child_output.h"
@@ -102,6 +103,26 @@ class VirtualScreen {
     int hold_ = -1;
     std::string display_;
 };
+
+// Between the pictures' two sweeps (tests/windows/window_shots.cpp) of the
+// last three answering hosts and the silent one after them: the first of them
+// goes silent and the silent one answers.
+bool ChangeForSecondShots(const lab::Lab& lab, std::string* error) {
+    const std::string gone = lab::HostAddress(AnsweringHosts - 2);
+    const std::string added = lab::HostAddress(AnsweringHosts + 1);
+    const std::pair<lab::Ns, std::vector<std::string>> steps[] = {
+        {lab::Ns::Hosts, {"ip", "addr", "del", gone + "/24", "dev", "h0"}},
+        {lab::Ns::Router, {"ip", "neigh", "del", added, "dev", "r1"}},
+        {lab::Ns::Hosts, {"ip", "addr", "add", added + "/24", "dev", "h0"}},
+    };
+    for (const auto& [ns, argv] : steps) {
+        if (const lab::RunResult run = lab.ExecIn(ns, argv); run.exitCode != 0) {
+            *error = argv[1] + " " + argv[2] + " " + argv[3] + ": " + run.output;
+            return false;
+        }
+    }
+    return true;
+}
 
 class WindowUnderWine : public ::testing::TestWithParam<const char*> {};
 
@@ -203,9 +224,30 @@ TEST_P(WindowUnderWine, DriverPasses) {
     if (inLab) {
         inLab = write(in[1], "go\n", 3) == 3;
     }
-    close(in[1]);
-    if (inLab) {
+    // The pictures ask for a change of the lab on the driver's output.
+    const bool shots = std::getenv("PELNOR_DRIVER_FILTER") != nullptr;
+    if (!shots) {
+        close(in[1]);
+    }
+    if (inLab && shots) {
+        std::string said;
+        const auto deadline = Clock::now() + std::chrono::seconds(400);
+        while (ReadFrom(out[0], buffer, &line, deadline)) {
+            said += line + "\n";
+            if (line == "lab: second sweep") {
+                const bool changed = ChangeForSecondShots(*lab, &error);
+                const std::string answer = changed ? "changed\n" : "failed: " + error + "\n";
+                EXPECT_TRUE(changed) << error;
+                EXPECT_EQ(write(in[1], answer.data(), answer.size()),
+                          static_cast<ssize_t>(answer.size()));
+            }
+        }
+        buffer = said + buffer;
+    } else if (inLab) {
         ReadFrom(out[0], buffer, nullptr, Clock::now() + std::chrono::seconds(400));
+    }
+    if (shots) {
+        close(in[1]);
     }
     close(out[0]);
     int status = 0;

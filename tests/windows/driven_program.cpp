@@ -83,4 +83,17 @@ void Keys(std::initializer_list<WORD> held, WORD key) {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
+void ChooseFromListMenu(const Program& program, layout::ListCommand command) {
+    const std::string_view text = layout::HostListMenu[static_cast<std::size_t>(command)].text;
+    Keys({VK_SHIFT}, VK_F10);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const HWND menu = program.FindOwn(L"#32768");
+            return menu != nullptr && IsWindowVisible(menu);
+        },
+        5000))
+        << "no menu for " << text;
+    Keys({}, static_cast<WORD>(text[text.find('&') + 1]));
+}
+
 }  // namespace pelnor

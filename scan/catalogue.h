@@ -27,7 +27,7 @@
     X(StopButton)                                                                          \
     X(AddressColumn)                                                                       \
     X(DelayColumn)                                                                         \
-    /* The version line: "外部版本:v0.2.0 内部版本:2026.12.21.17". */              \
+    /* The version line: "外部版本:v0.3.0 内部版本:2027.01.04.18". */              \
     X(VersionBefore)                                                                       \
     X(VersionMiddle)                                                                       \
     /* The About window: its title, its label and its text's parts. */                     \

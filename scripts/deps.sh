@@ -23,8 +23,10 @@ declare -A groups=(
   # Cross-building the Windows program and its packages.
   # g++ and ieee-data build the maker table on this machine.
   [windows-build]="cmake make g++ g++-mingw-w64-x86-64-posix googletest imagemagick nsis ieee-data"
-  # Running the Windows tests under wine.
-  [windows]="wine wine64 xvfb xauth fonts-wine unzip"
+  # Running the Windows tests under wine. locales has the sources from which
+  # each prefix builds its zh_CN and en_US locales (a minimal Debian 12 lacks
+  # them, and localedef then fails).
+  [windows]="wine wine64 xvfb xauth fonts-wine unzip locales"
   [screenshots]="pkg-config xvfb xauth xdotool imagemagick"
   [bench]="iputils-ping fping strace"
 )

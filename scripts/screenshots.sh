@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Takes screenshots of Pelnor under Xvfb and writes them to docs/screenshots/:
-# after start-up, after a finished sweep, and with the About window open, in
-# Chinese and, named *-en.png, in English.
+# after start-up, after a finished sweep, with the About window open, and
+# after a second sweep with the details shown and the status line's tip open
+# (again.png), in Chinese and, named *-en.png, in English.
 #
 # Pelnor runs inside a throw-away lab, so that nothing real is pinged: its own
 # network namespace with the address 10.77.0.5, a peer namespace behind a veth
 # pair whose addresses 10.77.0.1, .7 and .23 answer, and mount and UTS
 # namespaces in which the host name resolves to 10.77.0.5. The other
-# addresses of the range have no route and fail at once.
+# addresses of the range have no route and fail at once. Between the two
+# sweeps .7 leaves the peer and .41 joins it, so that the second sweep meets
+# a gone host and a new one; each window starts with the lab as it was.
 #
 # Needs root, Xvfb, xauth and xdotool. BUILD_DIR picks the build (default build/).
 set -euo pipefail
@@ -55,9 +58,18 @@ for host in 1 7 23; do
   ip -n "$peer" addr add "10.77.0.$host/24" dev shots1
 done
 ip -n "$peer" link set shots1 up
-for host in 1 7 23; do
+for host in 1 7 23 41; do
   ip -n "$lab" route add "10.77.0.$host/32" dev shots0 src 10.77.0.5
 done
+# The lab before the first sweep and between the two, run from inside.
+cat >"$work/lab-first" <<LAB
+ip -n $peer addr replace 10.77.0.7/24 dev shots1
+ip -n $peer addr del 10.77.0.41/24 dev shots1 2>/dev/null || true
+LAB
+cat >"$work/lab-second" <<LAB
+ip -n $peer addr del 10.77.0.7/24 dev shots1
+ip -n $peer addr add 10.77.0.41/24 dev shots1
+LAB
 
 printf '127.0.0.1 localhost\n10.77.0.5 pelnor-lab\n' >"$work/hosts"
 
@@ -87,6 +99,7 @@ click() {  # a point in the main window's client area
   xdotool mousemove $((X + $1)) $((Y + $2)) click 1
 }
 
+bash "$WORK/lab-first"
 "$PELNOR" >"$WORK/pelnor.log" 2>&1 &
 pelnor_pid=$!
 main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Pelnor$' | head -n 1)
@@ -101,12 +114,24 @@ click 424 303  # 帮助
 timeout 20 xdotool search --sync --onlyvisible --name "$ABOUT" >/dev/null
 grab about
 xdotool key Escape
+closed=
 for _ in $(seq 50); do
-  xdotool search --onlyvisible --name "$ABOUT" >/dev/null 2>&1 || exit 0
+  xdotool search --onlyvisible --name "$ABOUT" >/dev/null 2>&1 || { closed=yes; break; }
   sleep 0.1
 done
-echo "the About window did not close on Esc" >&2
-exit 1
+[ -n "$closed" ] || { echo "the About window did not close on Esc" >&2; exit 1; }
+
+# A host gone and a new one, the details shown, the same range swept again,
+# and the status line's tip, which names both.
+bash "$WORK/lab-second"
+click 227 134 && xdotool click 3  # the host list's menu
+sleep 0.5
+xdotool key d  # 显示详细信息(&D)
+click 281 301  # 搜索
+sleep 3
+xdotool mousemove $((X + 267)) $((Y + 201))  # the status line
+sleep 2  # until its tip shows
+grab again
 INSIDE
 
 # The Chinese window, then the English one (the About window's title differs).
@@ -129,7 +154,7 @@ if [ -x "$windows_build/ui/win32/pelnor.exe" ] && [ -x "$shots_driver" ]; then
       PELNOR_SHOTS="Z:${work//\//\\}" \
       "$windows_test" --gtest_filter='*WindowUnderWine*Lab' >"$work/windows.log" 2>&1 ||
       { cat "$work/windows.log" >&2; exit 1; }
-    for shot in startup sweep about; do
+    for shot in startup sweep about again; do
       convert "$work/$shot.bmp" "$out/windows-$shot$suffix.png"
       echo "wrote $out/windows-$shot$suffix.png"
     done

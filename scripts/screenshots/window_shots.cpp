@@ -1,7 +1,9 @@
 // Pictures for the documentation, taken only when PELNOR_SHOTS names the
-// folder (scripts/screenshots.sh): after start-up, after a sweep, with About.
+// folder (scripts/screenshots.sh): after start-up, after a sweep, with About,
+// and after a second sweep that meets a gone host and a new one.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "scan/catalogue_en.h"
@@ -64,9 +66,9 @@ TEST_F(Lab, Shots) {
     P().Click(Control::搜索);
     // The English window's pictures are taken with an English LC_MESSAGES.
     const bool english = Env("LC_MESSAGES").starts_with("en");
-    ASSERT_TRUE(P().WaitForSummary(english ? catalogue::English.DoneAnswering.utf8.substr(0, 12)
-                                           : std::string_view(Done)))
-        << P().Status();
+    const std::string_view done =
+        english ? catalogue::English.DoneAnswering.utf8.substr(0, 12) : std::string_view(Done);
+    ASSERT_TRUE(P().WaitForSummary(done)) << P().Status();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(SaveScreen(main, folder + "\\sweep.bmp"));
     HWND about = P().OpenAbout();
@@ -77,6 +79,33 @@ TEST_F(Lab, Shots) {
     UnionRect(&both, &both, &main);
     EXPECT_TRUE(SaveScreen(both, folder + "\\about.bmp"));
     PostMessageW(about, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(about); }, 3000));
+
+    // The last three answering hosts and the silent one after them, swept
+    // twice: between the sweeps the lab outside silences the first of them
+    // and lets the silent one answer, when this program asks on its output.
+    const int last = LabAnswering() + 1;
+    P().SetRange(last - 3, last);
+    P().Click(Control::搜索);
+    ASSERT_TRUE(P().WaitForSummary(done)) << P().Status();
+    ASSERT_TRUE(AskLab("host del " + LabHost(last - 3)) && AskLab("host add " + LabHost(last)))
+        << "the lab changed nothing";
+    P().GiveFocus(P().Control(Control::列表));
+    ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
+    P().Click(Control::搜索);
+    ASSERT_TRUE(P().WaitForSummary(done)) << P().Status();
+    // With the mouse on the status line, its tip names what changed.
+    RECT status;
+    GetWindowRect(P().Control(Control::在线主机数), &status);
+    SetCursorPos((status.left + status.right) / 2, (status.top + status.bottom) / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    RECT shown = main;
+    if (const HWND tip = P().FindOwn(TOOLTIPS_CLASSW, true); tip != nullptr) {
+        RECT place;
+        GetWindowRect(tip, &place);
+        UnionRect(&shown, &shown, &place);
+    }
+    EXPECT_TRUE(SaveScreen(shown, folder + "\\again.bmp"));
 }
 
 }  // namespace

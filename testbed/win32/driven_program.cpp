@@ -1,6 +1,8 @@
 #include "testbed/win32/driven_program.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -81,6 +83,26 @@ void Keys(std::initializer_list<WORD> held, WORD key) {
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+void ChooseFromListMenu(const Program& program, layout::ListCommand command) {
+    const std::string_view text = layout::HostListMenu[static_cast<std::size_t>(command)].text;
+    Keys({VK_SHIFT}, VK_F10);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const HWND menu = program.FindOwn(L"#32768");
+            return menu != nullptr && IsWindowVisible(menu);
+        },
+        5000))
+        << "no menu for " << text;
+    Keys({}, static_cast<WORD>(text[text.find('&') + 1]));
+}
+
+bool AskLab(const std::string& request) {
+    std::printf("lab-link %s\n", request.c_str());
+    std::fflush(stdout);
+    char line[64] = {};
+    return std::fgets(line, sizeof line, stdin) != nullptr && std::strncmp(line, "done", 4) == 0;
 }
 
 }  // namespace pelnor

@@ -22,6 +22,7 @@
 #include "core/text_codec_windows.h"
 #include "scan/texts.h"
 #include "testbed/win32/described_controls.h"
+#include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -108,13 +109,14 @@ class Program {
     }
     HANDLE Process() const { return process_.hProcess; }
 
-    // The program's top-level window of that class, or null.
-    HWND FindOwn(const wchar_t* className) const {
+    // The program's top-level window of that class (a shown one, where asked),
+    // or null.
+    HWND FindOwn(const wchar_t* className, bool shownOnly = false) const {
         for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window != nullptr;
              window = FindWindowExW(nullptr, window, className, nullptr)) {
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            if (owner == process_.dwProcessId) {
+            if (owner == process_.dwProcessId && (!shownOnly || IsWindowVisible(window))) {
                 return window;
             }
         }
@@ -258,6 +260,14 @@ class Program {
 // Real key presses to the foreground window, which the program's own
 // keyboard handling sees as the user's.
 void Keys(std::initializer_list<WORD> held, WORD key);
+
+// Opens the list's menu by Shift+F10 and chooses the item by its access key.
+void ChooseFromListMenu(const Program& program, layout::ListCommand command);
+
+// Asks the lab test that runs this program to change the lab ("add ADDRESS",
+// "del ADDRESS", "mac MAC" on the scan's link; "host add ADDRESS", "host del
+// ADDRESS" behind the router): on the output, answered on the input.
+bool AskLab(const std::string& request);
 
 class Window : public ::testing::Test {
   protected:

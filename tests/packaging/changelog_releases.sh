@@ -21,7 +21,7 @@ while IFS= read -r heading; do
         fail "a heading not of the form '## [X.Y.Z] - YYYY-MM-DD': $heading"
     fi
 done < <(grep '^## \[' "$changelog")
-from_metainfo=$(sed -n 's|^ *<release version="\([^"]*\)" date="\([^"]*\)"/>$|\1 \2|p' "$metainfo")
+from_metainfo=$(sed -n 's|^ *<release version="\([^"]*\)" date="\([^"]*\)"/\{0,1\}>$|\1 \2|p' "$metainfo")
 
 [ -n "$from_changelog" ] || fail "CHANGELOG.md names no release"
 [ "$from_changelog" = "$from_metainfo" ] ||
@@ -29,6 +29,16 @@ from_metainfo=$(sed -n 's|^ *<release version="\([^"]*\)" date="\([^"]*\)"/>$|\1
 $(diff <(echo "$from_changelog") <(echo "$from_metainfo"))"
 [ "$(head -n1 <<<"$from_changelog")" = "$3 $4" ] ||
     fail "CHANGELOG.md's newest release is not the build's, $3 of $4: $(head -n1 <<<"$from_changelog")"
+
+# A release's notes under its heading come in both languages, as the
+# window does: an English paragraph and a Chinese one.
+newest_notes=$(sed -n '/^ *<release /{p;q}' "$metainfo")
+if [[ $newest_notes != */\> ]]; then
+    notes=$(sed -n '/^ *<release /,/<\/release>/p' "$metainfo" | sed '/<\/release>/q')
+    grep -q '^ *<p>' <<<"$notes" || fail "the newest release's notes have no English paragraph"
+    grep -q '^ *<p xml:lang="zh-CN">' <<<"$notes" ||
+        fail "the newest release's notes have no Chinese paragraph"
+fi
 
 # Newest first: versions and dates both descending.
 [ "$(cut -d' ' -f1 <<<"$from_changelog" | sort -rVu)" = "$(cut -d' ' -f1 <<<"$from_changelog")" ] ||

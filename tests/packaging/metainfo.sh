@@ -23,5 +23,5 @@ has '<content_rating type="oars-1.1"/>'
 # Chinese beside English, as the window and the desktop entry have both.
 has '<summary xml:lang="zh-CN">'
 has '<p xml:lang="zh-CN">'
-has "<release version=\"$2\" date=\"$3\"/>"
+has "<release version=\"$2\" date=\"$3\""
 finish

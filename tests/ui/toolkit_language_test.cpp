@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "scan/catalogue_en.h"
@@ -32,6 +34,11 @@ QStringList EditMenu() {
 }
 
 QStringList SaveDialogLabels() {
+    // Qt's dialog writes its history to the user's QtProject.conf as it goes:
+    // here into a folder of the test's own, gone after it.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QFileDialog dialog(nullptr, QStringLiteral("x"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     QStringList texts;

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "testbed/child_output.h"
@@ -122,6 +123,23 @@ bool ChangeLink(const Lab& lab, const std::string& request) {
     } else if (verb == "mac " && what.size() == 17 &&
                what.find_first_not_of("0123456789abcdefABCDEF:") == std::string::npos) {
         command = {"ip", "link", "set", "r0", "address", what};
+    } else if (request.starts_with("host ")) {
+        // An address of a host behind the router, added or taken away; the
+        // router forgets what it resolved for it.
+        if (request.size() <= 9) {
+            return false;
+        }
+        const std::string hostVerb = request.substr(5, 4);
+        const std::string address = request.substr(9);
+        const std::string hosts = lab::HostAddress(1).substr(0, lab::HostAddress(1).rfind('.') + 1);
+        if ((hostVerb != "add " && hostVerb != "del ") || !address.starts_with(hosts) ||
+            address.find_first_not_of("0123456789.") != std::string::npos) {
+            return false;
+        }
+        lab.ExecIn(lab::Ns::Router, {"ip", "neigh", "del", address, "dev", "r1"});
+        return lab.ExecIn(lab::Ns::Hosts,
+                          {"ip", "addr", hostVerb.substr(0, 3), address + "/24", "dev", "h0"})
+                   .exitCode == 0;
     } else {
         return false;
     }

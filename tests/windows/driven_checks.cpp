@@ -226,20 +226,6 @@ std::string Summary(std::string_view before, int count) {
     return std::string(before) + std::to_string(count) + std::string(texts::FullStop);
 }
 
-// Opens the list's menu by Shift+F10 and chooses the item by its access key.
-void ChooseFromListMenu(const Program& program, layout::ListCommand command) {
-    const std::string_view text = layout::HostListMenu[static_cast<std::size_t>(command)].text;
-    Keys({VK_SHIFT}, VK_F10);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const HWND menu = program.FindOwn(L"#32768");
-            return menu != nullptr && IsWindowVisible(menu);
-        },
-        5000))
-        << "no menu for " << text;
-    Keys({}, static_cast<WORD>(text[text.find('&') + 1]));
-}
-
 // The text that Copy All puts on the clipboard, or nothing.
 std::optional<std::string> CopiedAll(const Program& program) {
     const std::wstring before = L"-";

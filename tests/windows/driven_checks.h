@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "testbed/win32/driven_program.h"
-#include "ui/layout/host_list_menu.h"
 #include "ui/layout/layout.h"
 
 namespace pelnor {
@@ -38,8 +37,6 @@ void GoAwayAndBack(const Program& program, Away away, HWND other);
 // of leaving the window.
 void ExpectFocusKeptAway(const Program& program, std::initializer_list<Away> ways);
 
-// Opens the list's menu by Shift+F10 and chooses the item by its access key.
-void ChooseFromListMenu(const Program& program, layout::ListCommand command);
 // The text that Copy All puts on the clipboard, or nothing.
 std::optional<std::string> CopiedAll(const Program& program);
 

@@ -38,20 +38,13 @@ std::string LinkHost(int lastPart) {
     return LinkNetwork() + "." + std::to_string(lastPart);
 }
 
-bool ChangeLink(const std::string& request) {
-    std::printf("lab-link %s\n", request.c_str());
-    std::fflush(stdout);
-    char line[64] = {};
-    return std::fgets(line, sizeof line, stdin) != nullptr && std::strncmp(line, "done", 4) == 0;
-}
-
 // The link as the other tests of the group find it, however this one ends.
 struct LinkRestored {
     ~LinkRestored() {
         for (const int last : {5, 7, 23}) {
-            ChangeLink("del " + LinkHost(last));
+            AskLab("del " + LinkHost(last));
         }
-        ChangeLink("mac " + RouterPart(1));
+        AskLab("mac " + RouterPart(1));
     }
 };
 
@@ -152,7 +145,7 @@ class Changes : public Lab {
 TEST_F(Changes, NewGoneAndMovedHostsAreMarked) {
     const LinkRestored restored;
     const std::string routerMac = RouterPart(1);
-    ASSERT_TRUE(ChangeLink("add " + LinkHost(7)));
+    ASSERT_TRUE(AskLab("add " + LinkHost(7)));
     Choose(layout::ListCommand::ShowDetails);
     Sweep(LinkNetwork(), 1, 23, false);
     ASSERT_EQ(P().Rows(), 23);
@@ -160,9 +153,9 @@ TEST_F(Changes, NewGoneAndMovedHostsAreMarked) {
     const int plainEnd = InkEnd(22);
 
     // .23 comes, .7 goes, and the router's card is another.
-    ASSERT_TRUE(ChangeLink("del " + LinkHost(7)));
-    ASSERT_TRUE(ChangeLink("add " + LinkHost(23)));
-    ASSERT_TRUE(ChangeLink(std::string("mac ") + OtherMac));
+    ASSERT_TRUE(AskLab("del " + LinkHost(7)));
+    ASSERT_TRUE(AskLab("add " + LinkHost(23)));
+    ASSERT_TRUE(AskLab(std::string("mac ") + OtherMac));
     Sweep(LinkNetwork(), 1, 23, false);
     ASSERT_EQ(P().Rows(), 23);
     ASSERT_EQ(P().Cell(22, 0), LinkHost(23));
@@ -205,12 +198,12 @@ TEST_F(Changes, NewGoneAndMovedHostsAreMarked) {
 TEST_F(Changes, AStoppedSweepComparesOnlyWhatItReached) {
     const LinkRestored restored;
     const std::string routerMac = RouterPart(1);
-    ASSERT_TRUE(ChangeLink("add " + LinkHost(5)));
-    ASSERT_TRUE(ChangeLink("add " + LinkHost(7)));
+    ASSERT_TRUE(AskLab("add " + LinkHost(5)));
+    ASSERT_TRUE(AskLab("add " + LinkHost(7)));
     Sweep(LinkNetwork(), 1, 8, true);
     ASSERT_EQ(P().Rows(), 4);
-    ASSERT_TRUE(ChangeLink("del " + LinkHost(5)));
-    ASSERT_TRUE(ChangeLink("del " + LinkHost(7)));
+    ASSERT_TRUE(AskLab("del " + LinkHost(5)));
+    ASSERT_TRUE(AskLab("del " + LinkHost(7)));
     // Stopped while .4 is probed: the program reads the click at the latest
     // before .6, which it still probes; .7 is never reached.
     P().SetAddress(Control::起始地址, LinkNetwork(), 1);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ui/app/session.h"
+#include "ui/win32/host_list.h"
 #include "ui/win32/status_note.h"
 #include "ui/win32/window_parts.h"
 
@@ -23,7 +24,9 @@ namespace pelnor::win32 {
 // Posted to the main window when names have come.
 inline constexpr UINT NamesCameMessage = WM_APP + 1;
 
-class HostDetailsView final : public app::SessionView {
+// Also the host list's source: its rows, cells and icons are the session's
+// model, its details columns the rows' details.
+class HostDetailsView final : public app::SessionView, public HostListSource {
   public:
     // The window's controls exist.
     explicit HostDetailsView(const BuiltWindow& window);
@@ -37,6 +40,10 @@ class HostDetailsView final : public app::SessionView {
 
     // LVN_GETINFOTIPW from the list.
     void AnswerInfoTip(NMLVGETINFOTIPW& tip) const;
+
+    std::size_t RowCount() const override;
+    std::wstring CellText(std::size_t row, int column) const override;
+    std::int32_t Icon(std::size_t row) const override;
 
     void ShowRowDetails(const std::vector<std::size_t>& rows) override;
     void ShowAllRowDetails() override;

@@ -233,11 +233,21 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             return 0;
         case WM_NOTIFY: {
             auto& notice = *reinterpret_cast<NMHDR*>(lParam);
-            if (notice.code == LVN_GETINFOTIPW &&
-                notice.hwndFrom == state.built.Control(NameOf(Control::列表))) {
-                state.details->AnswerInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+            if (notice.hwndFrom != state.built.Control(NameOf(Control::列表))) {
+                return 0;
             }
-            return 0;
+            switch (notice.code) {
+                case LVN_GETINFOTIPW:
+                    state.details->AnswerInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+                    return 0;
+                case LVN_GETDISPINFOW:
+                    AnswerDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(lParam), *state.details);
+                    return 0;
+                case LVN_ODFINDITEMW:
+                    return FindHostRow(*reinterpret_cast<NMLVFINDITEMW*>(lParam), *state.details);
+                default:
+                    return 0;
+            }
         }
         case NamesCameMessage:
             state.session->CollectNames();

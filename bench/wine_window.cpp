@@ -47,7 +47,7 @@ class Capture {
             if (setns(hostsFd, CLONE_NEWNET) != 0) {
                 return;
             }
-            const int raw = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+            const int raw = OpenRawIcmpSocket();
             if (raw < 0) {
                 return;
             }

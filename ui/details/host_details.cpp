@@ -121,19 +121,23 @@ void SweepDetails::Apply(const Read& read) {
 }
 
 void SweepDetails::StartPacedRead() {
-    auto read = std::make_unique<Read>();
-    read->hosts.swap(unread_);
-    for (const std::size_t host : read->hosts) {
+    for (const std::size_t host : unread_) {
         isUnread_[host] = false;
     }
     if (TypicalCost() < SlowRead) {
-        ReadNow(*read);
-        Apply(*read);
+        // The same buffers read after read: a read after every probe
+        // allocates nothing.
+        quick_.hosts.swap(unread_);
+        unread_.clear();
+        ReadNow(quick_);
+        Apply(quick_);
         if (onRead_) {
-            onRead_(read->addresses);
+            onRead_(quick_.addresses);
         }
         return;
     }
+    auto read = std::make_unique<Read>();
+    read->hosts.swap(unread_);
     // The addresses are taken here: the worker touches only its own read.
     read->addresses.clear();
     for (const std::size_t host : read->hosts) {

@@ -147,6 +147,7 @@ class SweepDetails {
     Clock::duration TypicalCost() const { return std::min(lastCost_, costBefore_); }
     Clock::duration lastCost_{};
     Clock::duration costBefore_{};
+    Read quick_;
     std::unique_ptr<Read> running_;
     std::function<void(const std::vector<std::uint32_t>&)> onRead_;
 };

@@ -259,7 +259,8 @@ TEST_P(WindowUnderWine, DriverPasses) {
 // The pictures are for scripts/screenshots.sh only; a skipped test in the
 // driver's output would also make CTest report the group as skipped.
 INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
-                         ::testing::Values("Resources.*:Window.*", "Lab.*:LinkSweep.*:-Lab.Shots", "English.*"),
+                         ::testing::Values("Resources.*:Window.*", "Lab.*:LinkSweep.*:-Lab.Shots",
+                                           "English.*"),
                          [](const auto& info) {
                              return std::string(info.param[0] == 'L'   ? "Lab"
                                                 : info.param[0] == 'E' ? "English"

@@ -56,7 +56,7 @@ static_assert(OemNetbiosHost <= AnsweringHosts);
 constexpr const char* RouterMac = "00:00:0C:12:34:56";
 constexpr const char* OwnMac = "02:76:00:00:00:02";
 const std::string Prefix = PELNOR_WINE_WINDOW_PREFIX;
-// For the lab group, a link of the scan's own to the hosts namespace with
+// For the link group, a link of the scan's own to the hosts namespace with
 // as many answering hosts as a /24 holds, as on a LAN: 10.79.1.1 to .253,
 // all on one MAC of a registered maker.
 constexpr const char* LinkNetwork = "10.79.1";
@@ -138,7 +138,7 @@ TEST_P(WindowUnderWine, DriverPasses) {
                                                    "\nneigh flush dev " + link + "\n");
         ASSERT_EQ(set.exitCode, 0) << set.output;
     }
-    const bool linkGroup = std::string_view(GetParam()).starts_with("Lab");
+    const bool linkGroup = std::string_view(GetParam()).starts_with("LinkSweep");
     if (linkGroup) {
         std::string hosts = "link set w1 address " + std::string(LinkMac) + "\n";
         for (int part = 1; part <= LinkHosts; ++part) {
@@ -256,15 +256,19 @@ TEST_P(WindowUnderWine, DriverPasses) {
 }
 
 // The layout and the keys need the lab only for safety; the sweeps use it.
+// The link of 253 hosts is the link group's alone: its address would be the
+// other groups' default range.
 // The pictures are for scripts/screenshots.sh only; a skipped test in the
 // driver's output would also make CTest report the group as skipped.
 INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
-                         ::testing::Values("Resources.*:Window.*", "Lab.*:LinkSweep.*:-Lab.Shots",
-                                           "English.*"),
+                         ::testing::Values("Resources.*:Window.*", "Lab.*:-Lab.Shots", "English.*",
+                                           "LinkSweep.*"),
                          [](const auto& info) {
-                             return std::string(info.param[0] == 'L'   ? "Lab"
-                                                : info.param[0] == 'E' ? "English"
-                                                                       : "Window");
+                             const std::string_view group = info.param;
+                             return std::string(group.starts_with("LinkSweep") ? "Link"
+                                                : group.starts_with("Lab")     ? "Lab"
+                                                : group.starts_with("English") ? "English"
+                                                                               : "Window");
                          });
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(HostList, IconsByIndexAndNoneBelowZeroOnTheTitleOnly) {
     item.mask = LVIF_IMAGE;
     item.iSubItem = 1;
     SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(item.iImage, I_IMAGENONE);
+    EXPECT_EQ(item.iImage, I_IMAGECALLBACK);
     const auto images =
         reinterpret_cast<HIMAGELIST>(SendMessageW(list_, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
     EXPECT_EQ(ImageList_GetImageCount(images), 2);

@@ -108,9 +108,12 @@ void AnswerDisplayInfo(NMLVDISPINFOW& info, const HostListSource& source) {
         item.pszText[length] = L'\0';
     }
     if ((item.mask & LVIF_IMAGE) != 0) {
-        // Only the title has an icon; -1 would ask again (I_IMAGECALLBACK).
-        const std::int32_t icon = item.iSubItem == 0 ? source.Icon(row) : -1;
-        item.iImage = icon < 0 ? I_IMAGENONE : icon;
+        // Only the title has an icon. The other cells are as a cell whose
+        // text was set is (I_IMAGECALLBACK, which the list draws without an
+        // image's room); I_IMAGENONE would keep that room and move a
+        // centred text aside.
+        const std::int32_t icon = source.Icon(row);
+        item.iImage = item.iSubItem != 0 ? I_IMAGECALLBACK : icon < 0 ? I_IMAGENONE : icon;
     }
     if ((item.mask & LVIF_INDENT) != 0) {
         item.iIndent = 0;

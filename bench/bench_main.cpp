@@ -496,7 +496,9 @@ std::vector<WindowPlatform> WindowPlatforms() {
     return platforms;
 }
 
-WindowRun MeasureWindow(const lab::Lab& lab, const WindowPlatform& platform) {
+// Hosts of the scanner's own link, as on a LAN: each answered host adds an
+// entry to the neighbour table that the details read.
+WindowRun MeasureWindow(const lab::Lab& lab, const WindowPlatform& platform, int last = Hosts) {
     WindowRun result{.platform = platform.name, .targetMs = platform.targetMs};
     if (platform.environment.empty()) {
         return result;
@@ -519,7 +521,8 @@ WindowRun MeasureWindow(const lab::Lab& lab, const WindowPlatform& platform) {
             argv.push_back(word);
         }
     }
-    argv.insert(argv.end(), {PELNOR_BENCH_WINDOW, AnsweringPrefix, std::to_string(WindowReps)});
+    argv.insert(argv.end(), {PELNOR_BENCH_WINDOW, DirectPrefix, std::to_string(WindowReps),
+                             std::to_string(last)});
     const lab::RunResult run = lab.ExecIn(lab::Ns::Scan, argv);
     const auto values = ParseLines(run.output);
     const auto sweeps = values.find("sweep");
@@ -530,10 +533,10 @@ WindowRun MeasureWindow(const lab::Lab& lab, const WindowPlatform& platform) {
         const double floor = static_cast<double>(sweeps->second[i]) / 1e6;
         const double wall = static_cast<double>(sweeps->second[i + 1]) / 1e6;
         result.allAnswered =
-            result.allAnswered && sweeps->second[i + 2] == Hosts && sweeps->second[i + 3] == Hosts;
+            result.allAnswered && sweeps->second[i + 2] == last && sweeps->second[i + 3] == last;
         result.floors.push_back(floor);
         result.walls.push_back(wall);
-        result.perRow.push_back((wall - floor) / Hosts);
+        result.perRow.push_back((wall - floor) / last);
     }
     const bool accessible = values.count("accessible") != 0 && values.at("accessible").front() == 1;
     if (accessible != platform.accessible) {
@@ -679,10 +682,27 @@ Figures Measure(const std::string& self) {
 
     Progress("sweeps through the Windows program under wine");
     const char* display = std::getenv("PELNOR_BENCH_DISPLAY");
+    // The answering sweeps on the scanner's own link, by the list's length;
+    // the silent one behind the router, where nothing answers address
+    // resolution either.
+    std::vector<bench::WineSweep> wineSweeps;
+    for (const int rows : LengthRows) {
+        wineSweeps.push_back({DirectPrefix, AnsweringDelayMs, WindowReps, rows});
+    }
+    wineSweeps.push_back({SilentPrefix, SilentDelayMs, SilentReps, Hosts});
     const bench::WineWindowRun wine =
-        bench::MeasureWineWindow(*lab, display != nullptr ? display : "",
-                                 {{AnsweringPrefix, AnsweringDelayMs, WindowReps},
-                                  {SilentPrefix, SilentDelayMs, SilentReps}});
+        bench::MeasureWineWindow(*lab, display != nullptr ? display : "", wineSweeps);
+    std::vector<LengthRow> lengths;
+    for (std::size_t i = 0; i < std::size(LengthRows); ++i) {
+        Progress("the window by the list's length, " + std::to_string(LengthRows[i]) + " rows");
+        LengthRow row{.rows = LengthRows[i]};
+        const WindowRun window = MeasureWindow(*lab, WindowPlatforms().front(), LengthRows[i]);
+        row.windowMs = Median(window.perRow);
+        if (wine.measured) {
+            row.wineMs = bench::OverheadPerAddressMs(wine.sweeps[i], LengthRows[i]);
+        }
+        lengths.push_back(row);
+    }
     if (!wine.measured) {
         Progress("the Windows program was not measured: " + wine.why);
     }
@@ -748,6 +768,7 @@ Figures Measure(const std::string& self) {
         .syscalls = syscalls,
         .rtts = rtts,
         .wine = wine,
+        .lengths = lengths,
         .wineVersion = wineVersion,
         .details = detailsRun,
         .names = namesRun,

@@ -25,6 +25,9 @@ constexpr int AnsweringDelayMs = 1000;
 
 constexpr int HeadlessReps = 21;
 constexpr int WindowReps = 9;
+// The answering sweeps of the scanner's own link by the list's length; the
+// last one is the Windows program's figure.
+inline constexpr int LengthRows[3] = {50, 150, 253};
 constexpr int SilentReps = 3;
 constexpr int PeerReps = 3;
 constexpr int StartReps = 11;
@@ -134,6 +137,15 @@ struct WindowRun {
     bool allAnswered = true;
 };
 
+// The per-row cost of an answering sweep of the scanner's own link by the
+// number of rows, for both programs: (sweep - floor) / rows, median; -1 when
+// not measured.
+struct LengthRow {
+    int rows = 0;
+    double windowMs = -1;  // the Qt window, offscreen
+    double wineMs = -1;    // the Windows program under wine
+};
+
 struct Figures {
     Overhead headless, headlessRaw;
     SweepRun counted;
@@ -151,6 +163,7 @@ struct Figures {
     std::vector<RttRow> rtts;
     // The answering sweep, then the silent one.
     bench::WineWindowRun wine;
+    std::vector<LengthRow> lengths;
     std::string wineVersion;
     DetailsRun details;
     NamesRun names;

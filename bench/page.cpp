@@ -57,40 +57,78 @@ std::string ReadFirstLine(const std::string& path, const std::string& key) {
 constexpr double WineAnsweringTargetMs = 2.0;
 constexpr double WineSilentTargetRatio = 1.05;
 
+constexpr double WineLateToEarlyTarget = 1.2;
+
 std::string WineRow(const Figures& f) {
+    const int rows = LengthRows[std::size(LengthRows) - 1];
     std::ostringstream row;
     row << "| Windows program under wine, Xvfb | `pelnor.exe` of the windows preset under "
         << (f.wineVersion.empty() ? "wine" : f.wineVersion)
-        << " inside the lab: the same answering sweep (delay " << AnsweringDelayMs << " ms, "
-        << WindowReps << " sweeps) and silent sweep (delay " << SilentDelayMs << " ms, "
-        << SilentReps
+        << " inside the lab: the answering sweep of " << DirectPrefix << ".1 to ." << rows
+        << " on the scanner's own link (one neighbour entry per answered host, as on a LAN), delay "
+        << AnsweringDelayMs << " ms, " << WindowReps << " sweeps, and the silent sweep (delay "
+        << SilentDelayMs << " ms, " << SilentReps
         << " sweeps), each from the click of 搜索 (`BM_CLICK`) until 搜索 is enabled again, "
-           "which the Windows build's window driver reads every 10 ms from wine's server; "
-           "right before each sweep the driver sends the same 255 requests through icmp.dll "
-           "alone (one handle, no window), the floor under wine: (sweep − floor) / 255 and "
-           "sweep / floor, median over the sweeps | ";
+           "which the Windows build's window driver reads every 10 ms from wine's server (the "
+           "table read at the sweep's end included); right before each sweep the driver sends "
+           "the same requests through icmp.dll alone (one handle, no window), the floor under "
+           "wine: (sweep − floor) / rows and sweep / floor; the rows "
+        << LateRows[0] << "–" << LateRows[1] << " against the rows " << EarlyRows[0] << "–"
+        << EarlyRows[1]
+        << ": the mean gap between two echo requests as the hosts' namespace received them; "
+           "medians over the sweeps | ";
     const std::string target = "≤ " + Fixed(WineAnsweringTargetMs, 0) +
-                               " ms per row (answering), ≤ " + Fixed(WineSilentTargetRatio, 2) +
-                               " × the floor (silent)";
+                               " ms per row (answering), rows " + std::to_string(LateRows[0]) +
+                               "–" + std::to_string(LateRows[1]) + " ≤ " +
+                               Fixed(WineLateToEarlyTarget, 1) + " × rows " +
+                               std::to_string(EarlyRows[0]) + "–" + std::to_string(EarlyRows[1]) +
+                               ", ≤ " + Fixed(WineSilentTargetRatio, 2) + " × the floor (silent)";
     if (!f.wine.measured) {
         row << "not measured: " << f.wine.why.substr(0, f.wine.why.find('\n')) << " | " << target
             << " | not measured |\n";
         return row.str();
     }
-    const bench::WineSweepRuns& answering = f.wine.sweeps[0];
-    const bench::WineSweepRuns& silent = f.wine.sweeps[1];
-    const double perRowMs = bench::OverheadPerAddressMs(answering, Hosts);
+    const bench::WineSweepRuns& answering = f.wine.sweeps[std::size(LengthRows) - 1];
+    const bench::WineSweepRuns& silent = f.wine.sweeps[std::size(LengthRows)];
+    const double perRowMs = bench::OverheadPerAddressMs(answering, rows);
+    const double lateToEarly = bench::LateToEarly(answering);
     const double ratio = bench::RatioToFloor(silent);
     row << "answering: " << Fixed(perRowMs, 2) << " ms per row over the floor (sweep "
         << Fixed(Median(answering.ms), 1) << " ms, floor " << Fixed(Median(answering.floorMs), 1)
-        << " ms), " << answering.answered << " of " << answering.rows
-        << " answered; silent: " << Fixed(ratio, 3) << " × the floor (sweep "
+        << " ms), " << answering.answered << " of " << answering.rows << " answered; rows "
+        << LateRows[0] << "–" << LateRows[1] << ": " << Fixed(lateToEarly, 2) << " × rows "
+        << EarlyRows[0] << "–" << EarlyRows[1] << " (" << Fixed(Median(answering.lateGapMs), 2)
+        << " against " << Fixed(Median(answering.earlyGapMs), 2)
+        << " ms between requests); silent: " << Fixed(ratio, 3) << " × the floor (sweep "
         << Fixed(Median(silent.ms), 1) << " ms, floor " << Fixed(Median(silent.floorMs), 1)
         << " ms), " << silent.answered << " of " << silent.rows << " answered | " << target << " | "
-        << Verdict(perRowMs <= WineAnsweringTargetMs && ratio <= WineSilentTargetRatio &&
-                   answering.answered == Hosts && silent.answered == 0)
+        << Verdict(perRowMs <= WineAnsweringTargetMs && lateToEarly > 0 &&
+                   lateToEarly <= WineLateToEarlyTarget && ratio <= WineSilentTargetRatio &&
+                   answering.answered == rows && silent.answered == 0)
         << " |\n";
     return row.str();
+}
+
+// The per-row cost by the list's length, both programs.
+std::string LengthTable(const Figures& f) {
+    std::ostringstream table;
+    table << "## Per-row cost by the list's length\n\n"
+          << "The answering sweep of " << DirectPrefix << ".1 to .N on the scanner's own link "
+          << "(delay " << AnsweringDelayMs << " ms, " << WindowReps
+          << " sweeps each), with the neighbour details read as the window reads them: "
+             "(sweep − floor) / N, the median. The Qt window on the offscreen platform, its "
+             "floor the minimal prober; the Windows program under wine on Xvfb, its floor "
+             "icmp.dll alone. A cost flat in the list's length keeps the same figure on each "
+             "line.\n\n"
+          << "| rows | Qt window | Windows program under wine |\n| --- | --- | --- |\n";
+    const auto cell = [](double ms) {
+        return ms < 0 ? std::string("not measured") : Fixed(ms, 3) + " ms";
+    };
+    for (const LengthRow& row : f.lengths) {
+        table << "| " << row.rows << " | " << cell(row.windowMs) << " | " << cell(row.wineMs)
+              << " |\n";
+    }
+    return table.str() + "\n";
 }
 
 // The window's rows of the figures table, next to the headless figure above them.
@@ -297,6 +335,8 @@ std::string Page(const Figures& f) {
          << Fixed(static_cast<double>(offscreen.rss) / 1024, 1) << " MiB) | ≤ 60 MB | "
          << Verdict(offscreen.hwm > 0 && offscreen.hwm * 1024.0 <= 60e6) << " |\n\n";
 
+    page << LengthTable(f);
+
     page << "## Peers\n\n"
          << "The same answering and silent sweeps, in the same run. A ratio above 1 means "
             "slower than Pelnor; the floor of the silent sweep is 255 × "
@@ -311,8 +351,8 @@ std::string Page(const Figures& f) {
              << Fixed(Median(window.walls) / f.headless.wallMs, 2) << " | | | |\n";
     }
     if (f.wine.measured) {
-        const double answeringMs = Median(f.wine.sweeps[0].ms);
-        const double silentMs = Median(f.wine.sweeps[1].ms);
+        const double answeringMs = Median(f.wine.sweeps[std::size(LengthRows) - 1].ms);
+        const double silentMs = Median(f.wine.sweeps[std::size(LengthRows)].ms);
         page << "| Pelnor for Windows, under wine, Xvfb | clicks 搜索 | " << Fixed(answeringMs, 1)
              << " ms | " << Fixed(answeringMs / f.headless.wallMs, 1) << " | " << Fixed(silentMs, 1)
              << " ms | " << Fixed(silentMs / f.silentWallMs, 2) << " | "

@@ -39,10 +39,10 @@ class LabAddresses final : public pelnor::AddressPort {
     std::string first_;
 };
 
-void RunSweeps(pelnor::MainWindow& window, const std::string& prefix, int reps) {
+void RunSweeps(pelnor::MainWindow& window, const std::string& prefix, int reps, int last) {
     std::vector<std::string> addresses;
-    for (int last = 1; last <= 255; ++last) {
-        addresses.push_back(pelnor::bench::Address(prefix, last));
+    for (int part = 1; part <= last; ++part) {
+        addresses.push_back(pelnor::bench::Address(prefix, part));
     }
     pelnor::WindowControls& controls = window.Controls();
     for (int rep = 0; rep < reps; ++rep) {
@@ -85,17 +85,22 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     std::fesetround(FE_TONEAREST);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pelnor_bench_window PREFIX REPS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: pelnor_bench_window PREFIX REPS [LAST]\n");
         return 2;
     }
     const std::string prefix = argv[1];
     const int reps = std::atoi(argv[2]);
+    const int last = argc == 4 ? std::atoi(argv[3]) : 255;
+    if (last < 1 || last > 255) {
+        std::fprintf(stderr, "pelnor_bench_window: LAST is 1 to 255\n");
+        return 2;
+    }
     LabAddresses addresses(prefix + ".1");
     return pelnor::RunMainWindow(pelnor::SystemEchoPort(), addresses, pelnor::QtEventPort(),
                                  [&](pelnor::MainWindow& window) {
-                                     QTimer::singleShot(0, &window, [&window, prefix, reps] {
-                                         RunSweeps(window, prefix, reps);
+                                     QTimer::singleShot(0, &window, [&window, prefix, reps, last] {
+                                         RunSweeps(window, prefix, reps, last);
                                          window.close();
                                      });
                                  });

@@ -49,6 +49,21 @@ std::string Address(const std::string& prefix, int lastPart) {
     return prefix + "." + std::to_string(lastPart);
 }
 
+int OpenRawIcmpSocket() {
+    // The benchmark dropped CAP_NET_RAW from its effective set at start,
+    // as every program that links the probe does; raise it for this one.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
+    syscall(SYS_capget, &header, caps);
+    const std::uint32_t before = caps[0].effective;
+    caps[0].effective |= caps[0].permitted & (1u << CAP_NET_RAW);
+    syscall(SYS_capset, &header, caps);
+    const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    caps[0].effective = before;
+    syscall(SYS_capset, &header, caps);
+    return fd;
+}
+
 std::int64_t ReferenceSweepNs(const std::vector<std::string>& addresses, int timeoutMs,
                               int* silent) {
     *silent = 0;
@@ -56,17 +71,7 @@ std::int64_t ReferenceSweepNs(const std::vector<std::string>& addresses, int tim
     bool raw = false;
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd < 0) {
-        // The benchmark dropped CAP_NET_RAW from its effective set at start,
-        // as every program that links the probe does; raise it for this one.
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3]{};
-        syscall(SYS_capget, &header, caps);
-        const std::uint32_t before = caps[0].effective;
-        caps[0].effective |= caps[0].permitted & (1u << CAP_NET_RAW);
-        syscall(SYS_capset, &header, caps);
-        fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-        caps[0].effective = before;
-        syscall(SYS_capset, &header, caps);
+        fd = OpenRawIcmpSocket();
         raw = true;
         if (fd < 0) {
             *silent = static_cast<int>(addresses.size());

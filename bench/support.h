@@ -10,6 +10,8 @@
 namespace pelnor::bench {
 
 // CLOCK_MONOTONIC in nanoseconds: comparable across the processes of one run.
+// A raw ICMP socket, with CAP_NET_RAW raised for the call only; -1 without it.
+int OpenRawIcmpSocket();
 std::int64_t NowNs();
 
 // Nearest-rank order statistics; q from 0 to 1. 0 for an empty sample.

@@ -1,14 +1,19 @@
 #include "bench/wine_window.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,7 +32,110 @@ using pelnor::testing::ReadFrom;
 
 const std::string Prefix = PELNOR_BENCH_WINE_PREFIX;
 
+// An echo request as the hosts namespace received it.
+struct Arrival {
+    std::int64_t ns = 0;
+    std::uint32_t to = 0;  // host byte order
+};
+
+// Every ICMP echo request that reaches the hosts namespace, timed by a
+// thread that lives there: a raw ICMP socket gets a copy of each.
+class Capture {
+  public:
+    explicit Capture(int hostsFd) {
+        thread_ = std::thread([this, hostsFd] {
+            if (setns(hostsFd, CLONE_NEWNET) != 0) {
+                return;
+            }
+            const int raw = OpenRawIcmpSocket();
+            if (raw < 0) {
+                return;
+            }
+            unsigned char packet[1500];
+            while (!stop_.load()) {
+                pollfd wait{raw, POLLIN, 0};
+                if (poll(&wait, 1, 100) <= 0) {
+                    continue;
+                }
+                const ssize_t size = recv(raw, packet, sizeof packet, 0);
+                const std::int64_t now = NowNs();
+                const std::size_t header = (packet[0] & 0x0F) * 4u;
+                if (size < static_cast<ssize_t>(header + 8) || packet[header] != 8) {
+                    continue;
+                }
+                std::uint32_t to = 0;
+                std::memcpy(&to, packet + 16, sizeof to);
+                arrivals_.push_back({now, ntohl(to)});
+            }
+            close(raw);
+        });
+    }
+    // Ends the capture and gives what it saw, in order.
+    std::vector<Arrival> End() {
+        stop_.store(true);
+        thread_.join();
+        return std::move(arrivals_);
+    }
+
+  private:
+    std::atomic<bool> stop_ = false;
+    std::vector<Arrival> arrivals_;
+    std::thread thread_;
+};
+
+double MeanGapMs(const std::vector<Arrival>& pass, const int (&rows)[2]) {
+    double sum = 0;
+    int gaps = 0;
+    for (int row = rows[0]; row <= rows[1] && row < static_cast<int>(pass.size()); ++row) {
+        sum += static_cast<double>(pass[row].ns - pass[row - 1].ns) / 1e6;
+        ++gaps;
+    }
+    return gaps == 0 ? 0 : sum / gaps;
+}
+
+// Each sweep's requests, as the driver sent them: the floor, then the sweep,
+// each over .1 to .last in turn.
+void AddGaps(const std::vector<Arrival>& arrivals, const std::vector<WineSweep>& sweeps,
+             std::vector<WineSweepRuns>& runs) {
+    std::vector<std::vector<Arrival>> passes;
+    for (const Arrival& arrival : arrivals) {
+        if (passes.empty() || arrival.to <= passes.back().back().to) {
+            passes.emplace_back();
+        }
+        passes.back().push_back(arrival);
+    }
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < sweeps.size(); ++i) {
+        in_addr network{};
+        if (inet_pton(AF_INET, (sweeps[i].network + ".0").c_str(), &network) != 1) {
+            continue;
+        }
+        const std::uint32_t base = ntohl(network.s_addr);
+        for (int time = 0; time < sweeps[i].times * 2; ++time) {
+            while (next < passes.size() && (passes[next].front().to & 0xFFFFFF00u) != base) {
+                ++next;
+            }
+            if (next == passes.size()) {
+                return;
+            }
+            const std::vector<Arrival>& pass = passes[next++];
+            if (time % 2 == 1 && static_cast<int>(pass.size()) > LateRows[1]) {
+                runs[i].earlyGapMs.push_back(MeanGapMs(pass, EarlyRows));
+                runs[i].lateGapMs.push_back(MeanGapMs(pass, LateRows));
+            }
+        }
+    }
+}
+
 }  // namespace
+
+double LateToEarly(const WineSweepRuns& runs) {
+    std::vector<double> each;
+    for (std::size_t i = 0; i < runs.earlyGapMs.size() && i < runs.lateGapMs.size(); ++i) {
+        each.push_back(runs.lateGapMs[i] / runs.earlyGapMs[i]);
+    }
+    return each.empty() ? 0 : Median(each);
+}
 
 double OverheadPerAddressMs(const WineSweepRuns& runs, int addresses) {
     std::vector<double> each;
@@ -64,7 +172,7 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
     std::string order;
     for (const WineSweep& sweep : sweeps) {
         order += (order.empty() ? "" : ";") + sweep.network + " " + std::to_string(sweep.delayMs) +
-                 " " + std::to_string(sweep.times);
+                 " " + std::to_string(sweep.times) + " " + std::to_string(sweep.last);
     }
     lab::EndWineserver(Prefix);
     int in[2], out[2];
@@ -102,12 +210,17 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
     const bool ready = ReadFrom(out[0], buffer, &line, Clock::now() + std::chrono::seconds(180)) &&
                        line == "ready";
     bool inLab = ready && lab::WineInLab(lab, Prefix, &error);
+    std::vector<Arrival> arrivals;
     if (inLab) {
+        Capture capture(lab.NamespaceFd(lab::Ns::Hosts));
         inLab = write(in[1], "go\n", 3) == 3;
-    }
-    close(in[1]);
-    if (inLab) {
-        ReadFrom(out[0], buffer, nullptr, Clock::now() + std::chrono::minutes(10));
+        close(in[1]);
+        if (inLab) {
+            ReadFrom(out[0], buffer, nullptr, Clock::now() + std::chrono::minutes(10));
+        }
+        arrivals = capture.End();
+    } else {
+        close(in[1]);
     }
     close(out[0]);
     if (!inLab) {
@@ -136,7 +249,7 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
             continue;
         }
         for (std::size_t i = 0; i < sweeps.size(); ++i) {
-            if (sweeps[i].network != network) {
+            if (sweeps[i].network + "/" + std::to_string(sweeps[i].last) != network) {
                 continue;
             }
             if (word == "floor") {
@@ -157,6 +270,7 @@ WineWindowRun MeasureWineWindow(const lab::Lab& lab, const std::string& display,
         result.why = "the window driver failed:\n" + buffer;
         return result;
     }
+    AddGaps(arrivals, sweeps, result.sweeps);
     result.measured = true;
     return result;
 }

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace pelnor {
 namespace {
@@ -24,7 +26,7 @@ Call EntryPoint(HMODULE library, const char* name) {
 
 }  // namespace
 
-double EchoFloorMs(const std::string& network, int delayMs) {
+double EchoFloorMs(const std::string& network, int delayMs, int last) {
     const HMODULE library = LoadLibraryExW(L"icmp.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library == nullptr) {
         return -1;
@@ -37,9 +39,9 @@ double EchoFloorMs(const std::string& network, int delayMs) {
         return -1;
     }
     // The addresses are made before the clock starts.
-    IPAddr addresses[255];
-    for (int part = 1; part <= 255; ++part) {
-        addresses[part - 1] = inet_addr((network + "." + std::to_string(part)).c_str());
+    std::vector<IPAddr> addresses;
+    for (int part = 1; part <= last && part <= 255; ++part) {
+        addresses.push_back(inet_addr((network + "." + std::to_string(part)).c_str()));
     }
     // The same room for a reply as the program's probe gives.
     alignas(

@@ -7,9 +7,9 @@
 
 namespace pelnor {
 
-// The time in ms to send one echo request to each of NETWORK.1 to .255 in
+// The time in ms to send one echo request to each of NETWORK.1 to .last in
 // turn, waiting up to delayMs for each reply; negative when icmp.dll cannot
 // be had.
-double EchoFloorMs(const std::string& network, int delayMs);
+double EchoFloorMs(const std::string& network, int delayMs, int last = 255);
 
 }  // namespace pelnor

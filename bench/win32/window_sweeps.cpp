@@ -11,13 +11,13 @@ namespace pelnor {
 namespace {
 
 // For bench/ only (no test runs it): each sweep of PELNOR_BENCH_SWEEPS
-// ("NETWORK DELAY TIMES", ';' between sweeps) over NETWORK.1 to .255, timed
+// ("NETWORK DELAY TIMES LAST", ';' between sweeps) over NETWORK.1 to .LAST, timed
 // from the click of Search until Search is enabled again. The button's state
 // is read every 10 ms from wine's server, not from the program: a message to
 // the program every few milliseconds slows the sweep it measures (a status
 // read every 2 ms made it slower under wine 8). Right before each sweep the
 // same addresses are probed by icmp.dll alone, the floor under wine. Prints
-// "floor NETWORK MS" and "sweep NETWORK MS ROWS ANSWERED" for each.
+// "floor NETWORK/LAST MS" and "sweep NETWORK/LAST MS ROWS ANSWERED" for each.
 class Bench : public Window {
   protected:
     void SetUp() override {
@@ -33,19 +33,20 @@ TEST_F(Bench, Sweeps) {
     P().SetChecked(false);
     for (std::string sweep; std::getline(sweeps, sweep, ';');) {
         unsigned parts[3] = {};
-        int delayMs = 0, times = 0;
-        ASSERT_EQ(std::sscanf(sweep.c_str(), "%u.%u.%u %d %d", &parts[0], &parts[1], &parts[2],
-                              &delayMs, &times),
-                  5)
+        int delayMs = 0, times = 0, last = 0;
+        ASSERT_EQ(std::sscanf(sweep.c_str(), "%u.%u.%u %d %d %d", &parts[0], &parts[1], &parts[2],
+                              &delayMs, &times, &last),
+                  6)
             << sweep;
         const std::string network = sweep.substr(0, sweep.find(' '));
+        const std::string key = network + "/" + std::to_string(last);
         P().SetAddress(Control::起始地址, network, 1);
-        P().SetAddress(Control::终止地址, network, 255);
+        P().SetAddress(Control::终止地址, network, last);
         P().SetText(Control::延迟, std::to_string(delayMs));
         for (int time = 0; time < times; ++time) {
-            const double floorMs = EchoFloorMs(network, delayMs);
+            const double floorMs = EchoFloorMs(network, delayMs, last);
             ASSERT_GE(floorMs, 0) << "icmp.dll cannot be had";
-            std::printf("floor %s %.3f\n", network.c_str(), floorMs);
+            std::printf("floor %s %.3f\n", key.c_str(), floorMs);
             const HWND search = P().Control(Control::搜索);
             P().Click(Control::搜索);
             const auto start = Clock::now();
@@ -66,7 +67,7 @@ TEST_F(Bench, Sweeps) {
             for (int row = 0; row < P().Rows(); ++row) {
                 answered += P().Icon(row) == 0 ? 1 : 0;
             }
-            std::printf("sweep %s %.3f %d %d\n", network.c_str(), ms, P().Rows(), answered);
+            std::printf("sweep %s %.3f %d %d\n", key.c_str(), ms, P().Rows(), answered);
             std::fflush(stdout);
         }
     }

@@ -60,6 +60,12 @@ static_assert(OemNetbiosHost <= AnsweringHosts);
 constexpr const char* RouterMac = "00:00:0C:12:34:56";
 constexpr const char* OwnMac = "02:76:00:00:00:02";
 const std::string Prefix = PELNOR_WINE_WINDOW_PREFIX;
+// For the link group, a link of the scan's own to the hosts namespace with
+// as many answering hosts as a /24 holds, as on a LAN: 10.79.1.1 to .253,
+// all on one MAC of a registered maker.
+constexpr const char* LinkNetwork = "10.79.1";
+constexpr int LinkHosts = 253;
+constexpr const char* LinkMac = "00:00:0C:00:79:01";
 
 bool OnPath(const std::string& tool) {
     return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -181,6 +187,23 @@ TEST_P(WindowUnderWine, DriverPasses) {
                                                    "\nneigh flush dev " + link + "\n");
         ASSERT_EQ(set.exitCode, 0) << set.output;
     }
+    const bool linkGroup = std::string_view(GetParam()).starts_with("LinkSweep");
+    if (linkGroup) {
+        std::string hosts = "link set w1 address " + std::string(LinkMac) + "\n";
+        for (int part = 1; part <= LinkHosts; ++part) {
+            hosts += "addr add " + std::string(LinkNetwork) + "." + std::to_string(part) +
+                     "/16 dev w1\n";
+        }
+        hosts += "link set w1 up\n";
+        const lab::RunResult scan = lab->ExecIn(
+            lab::Ns::Scan, {"ip", "-batch", "-"},
+            "link add name w0 type veth peer name w1 netns " + lab->NetnsPath(lab::Ns::Hosts) +
+                "\naddr add 10.79.0.254/16 dev w0\nlink set w0 up\n");
+        ASSERT_EQ(scan.exitCode, 0) << scan.output;
+        const lab::RunResult other = lab->ExecIn(lab::Ns::Hosts, {"ip", "-batch", "-"}, hosts);
+        ASSERT_EQ(other.exitCode, 0) << other.output;
+        ASSERT_TRUE(lab->WaitForLink(lab::Ns::Scan, "w0", &error)) << error;
+    }
     std::vector<std::unique_ptr<lab::NameResponder>> responders;
     for (int i = 0; i < HostileHosts; ++i) {
         const std::string host = lab::HostAddress(FirstHostileHost + i);
@@ -243,6 +266,11 @@ TEST_P(WindowUnderWine, DriverPasses) {
         setenv("PELNOR_LAB_ROUTER", (std::string(lab::RouterAddress) + " " + RouterMac).c_str(), 1);
         setenv("PELNOR_LAB_OWN", (std::string(lab::ScanAddress) + " " + OwnMac).c_str(), 1);
         setenv("PELNOR_WAKE_HOSTS", wakeHosts.c_str(), 1);
+        if (linkGroup) {
+            setenv("PELNOR_LAB_LINK", LinkNetwork, 1);
+            setenv("PELNOR_LAB_LINK_HOSTS", std::to_string(LinkHosts).c_str(), 1);
+            setenv("PELNOR_LAB_LINK_MAC", LinkMac, 1);
+        }
         // The English group starts the program for an English reader.
         if (std::string_view(GetParam()).starts_with("English")) {
             setenv("LC_MESSAGES", "en_US.UTF-8", 1);
@@ -335,15 +363,18 @@ TEST_P(WindowUnderWine, DriverPasses) {
 }
 
 // The layout and the keys need the lab only for safety; the sweeps use it.
+// The link of 253 hosts is the link group's alone: its address would be the
+// other groups' default range.
 INSTANTIATE_TEST_SUITE_P(Groups, WindowUnderWine,
                          ::testing::Values("Resources.*:Window.*", "Lab.*:Changes.*", "English.*",
-                                           "WakeLab.*"),
+                                           "WakeLab.*", "LinkSweep.*"),
                          [](const auto& info) {
-                             const std::string_view param = info.param;
-                             return std::string(param.starts_with("WakeLab")   ? "Wake"
-                                                : param.starts_with("Lab")     ? "Lab"
-                                                : param.starts_with("English") ? "English"
-                                                                               : "Window");
+                             const std::string_view group = info.param;
+                             return std::string(group.starts_with("WakeLab")     ? "Wake"
+                                                : group.starts_with("LinkSweep") ? "Link"
+                                                : group.starts_with("Lab")       ? "Lab"
+                                                : group.starts_with("English")   ? "English"
+                                                                                 : "Window");
                          });
 
 }  // namespace

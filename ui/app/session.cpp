@@ -28,6 +28,16 @@ Session::Session(WindowControls& window, EchoPort& echo, AddressPort& addresses,
             view_->ShowRowDetails({row});
         }
     });
+    // Rows appended between two reads of the table fill in from the next.
+    details_.OnRead([this](const std::vector<std::uint32_t>& addresses) {
+        if (view_ == nullptr || closed_) {
+            return;
+        }
+        const std::vector<std::size_t> rows = rows_.RowsOf(addresses);
+        if (!rows.empty()) {
+            view_->ShowRowDetails(rows);
+        }
+    });
 }
 
 Session::~Session() {

@@ -1,5 +1,6 @@
 #include "ui/details/host_details.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -53,6 +54,13 @@ std::optional<std::uint32_t> AddressOfText(std::string_view text) {
 
 SweepDetails::SweepDetails(NeighbourPort& neighbours) : neighbours_(neighbours) {}
 
+SweepDetails::~SweepDetails() {
+    // A window closed inside a sweep's pump: the worker's read still ends.
+    if (running_ && running_->worker.joinable()) {
+        running_->worker.join();
+    }
+}
+
 void SweepDetails::BeginSweep() {
     if (depth_++ > 0) {
         return;
@@ -60,6 +68,9 @@ void SweepDetails::BeginSweep() {
     hosts_.clear();
     probes_.clear();
     index_.clear();
+    unread_.clear();
+    isUnread_.clear();
+    nextRead_ = {};
 }
 
 bool SweepDetails::EndSweep() {
@@ -67,21 +78,94 @@ bool SweepDetails::EndSweep() {
         return false;
     }
     if (open_) {
-        std::vector<std::uint32_t> addresses;
-        addresses.reserve(hosts_.size());
-        for (const HostDetails& host : hosts_) {
-            addresses.push_back(host.address);
-        }
-        std::vector<NeighbourEntry> entries(hosts_.size());
-        neighbours_.ReadAll(addresses, entries);
-        const Clock::time_point now = Clock::now();
+        Collect(true);
+        // Once more for every probed address, for answers to address
+        // resolution slower than the delay.
+        Read last;
+        last.hosts.reserve(hosts_.size());
         for (std::size_t i = 0; i < hosts_.size(); ++i) {
-            Update(hosts_[i], probes_[i], entries[i], now);
+            last.hosts.push_back(i);
         }
+        ReadNow(last);
+        Apply(last);
+        unread_.clear();
+        std::fill(isUnread_.begin(), isUnread_.end(), false);
         neighbours_.Close();
         open_ = false;
     }
     return true;
+}
+
+void SweepDetails::ReadNow(Read& read) {
+    read.addresses.clear();
+    for (const std::size_t host : read.hosts) {
+        read.addresses.push_back(hosts_[host].address);
+    }
+    read.entries.assign(read.hosts.size(), NeighbourEntry{});
+    const Clock::time_point start = Clock::now();
+    neighbours_.ReadAll(read.addresses, read.entries);
+    read.at = Clock::now();
+    read.cost = read.at - start;
+}
+
+void SweepDetails::Apply(const Read& read) {
+    for (std::size_t i = 0; i < read.hosts.size(); ++i) {
+        const std::size_t host = read.hosts[i];
+        Update(hosts_[host], probes_[host], read.entries[i], read.at);
+    }
+    costBefore_ = lastCost_;
+    lastCost_ = read.cost;
+    const Clock::duration cost = TypicalCost();
+    nextRead_ =
+        cost < CheapRead ? read.at : read.at + std::min(LongestReadSpacing, ReadSpacing * cost);
+}
+
+void SweepDetails::StartPacedRead() {
+    for (const std::size_t host : unread_) {
+        isUnread_[host] = false;
+    }
+    if (TypicalCost() < SlowRead) {
+        // The same buffers read after read: a read after every probe
+        // allocates nothing.
+        quick_.hosts.swap(unread_);
+        unread_.clear();
+        ReadNow(quick_);
+        Apply(quick_);
+        if (onRead_) {
+            onRead_(quick_.addresses);
+        }
+        return;
+    }
+    auto read = std::make_unique<Read>();
+    read->hosts.swap(unread_);
+    // The addresses are taken here: the worker touches only its own read.
+    read->addresses.clear();
+    for (const std::size_t host : read->hosts) {
+        read->addresses.push_back(hosts_[host].address);
+    }
+    read->entries.assign(read->hosts.size(), NeighbourEntry{});
+    Read& mine = *read;
+    NeighbourPort& port = neighbours_;
+    read->worker = std::thread([&mine, &port] {
+        const Clock::time_point start = Clock::now();
+        port.ReadAll(mine.addresses, mine.entries);
+        mine.at = Clock::now();
+        mine.cost = mine.at - start;
+        mine.done.store(true, std::memory_order_release);
+    });
+    running_ = std::move(read);
+}
+
+void SweepDetails::Collect(bool wait) {
+    if (!running_ || (!wait && !running_->done.load(std::memory_order_acquire))) {
+        return;
+    }
+    running_->worker.join();
+    const std::unique_ptr<Read> read = std::move(running_);
+    Apply(*read);
+    if (onRead_) {
+        onRead_(read->addresses);
+    }
 }
 
 void SweepDetails::Update(HostDetails& host, const Probe& probe, const NeighbourEntry& read,
@@ -111,12 +195,21 @@ void SweepDetails::AfterProbe(const Text& hostText, Clock::time_point probeStart
         hosts_.push_back(HostDetails{*address, {}, false, {}});
         probes_.push_back({});
     }
-    HostDetails& host = hosts_[place->second];
-    Probe& probe = probes_[place->second];
-    probe = Probe{probeStart, echoAnswered};
-    host.onButSilent = false;
-    host.echoAnswered = echoAnswered;
-    Update(host, probe, neighbours_.Read(*address), Clock::now());
+    const std::size_t index = place->second;
+    probes_[index] = Probe{probeStart, echoAnswered};
+    hosts_[index].onButSilent = false;
+    hosts_[index].echoAnswered = echoAnswered;
+    if (added) {
+        isUnread_.push_back(false);
+    }
+    if (!isUnread_[index]) {
+        isUnread_[index] = true;
+        unread_.push_back(index);
+    }
+    Collect(false);
+    if (!running_ && Clock::now() >= nextRead_) {
+        StartPacedRead();
+    }
 }
 
 const HostDetails* SweepDetails::Find(std::uint32_t address) const {

@@ -5,14 +5,18 @@
 // host's details up when its row is appended. Toolkit-free, for both frontends.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -58,9 +62,34 @@ struct HostDetails {
 // other text.
 std::optional<std::uint32_t> AddressOfText(std::string_view text);
 
+// Reads of the table pace themselves by their own cost: after a read that
+// took c the next comes no sooner than ReadSpacing·c later, so that they take
+// about a tenth of a sweep at most; a read as cheap as Linux's still follows
+// every probe. Each read covers the addresses probed since the one before.
+inline constexpr int ReadSpacing = 10;
+// Longer than this, the reads of a sweep run on a worker thread and the next
+// probe picks their result up, so that none holds the window's thread for a
+// frame (a whole-table copy under wine grows with the table).
+inline constexpr Clock::duration SlowRead = std::chrono::milliseconds(4);
+// Cheaper than this (Linux's reads take about 10 us), a read follows every
+// probe: a spacing this short is the scheduler's noise.
+inline constexpr Clock::duration CheapRead = std::chrono::microseconds(20);
+// The spacing stays well below the time a confirmation stays reachable
+// (15-45 s on Windows): a later read no longer tells a verdict.
+inline constexpr Clock::duration LongestReadSpacing = std::chrono::seconds(5);
+
 class SweepDetails {
   public:
     explicit SweepDetails(NeighbourPort& neighbours);
+    ~SweepDetails();
+    SweepDetails(const SweepDetails&) = delete;
+    SweepDetails& operator=(const SweepDetails&) = delete;
+
+    // Told of the addresses whose details a read during the sweep changed
+    // (rows appended since the read before fill in from it).
+    void OnRead(std::function<void(const std::vector<std::uint32_t>&)> read) {
+        onRead_ = std::move(read);
+    }
 
     // Around a sweep; a sweep started inside another's pump (which does not
     // run) changes nothing, so only the outermost pair counts.
@@ -87,9 +116,24 @@ class SweepDetails {
         Clock::time_point start;
         bool echoAnswered = false;
     };
+    // A read of some hosts' entries, on the window's thread or a worker.
+    struct Read {
+        std::vector<std::size_t> hosts;
+        std::vector<std::uint32_t> addresses;
+        std::vector<NeighbourEntry> entries;
+        Clock::time_point at;
+        Clock::duration cost{};
+        std::atomic<bool> done = false;
+        std::thread worker;
+    };
     // Where each read entry becomes the host's details, on both systems.
     static void Update(HostDetails& host, const Probe& probe, const NeighbourEntry& read,
                        Clock::time_point now);
+    void ReadNow(Read& read);
+    void StartPacedRead();
+    // The worker's read, once it is done (or waiting for it).
+    void Collect(bool wait);
+    void Apply(const Read& read);
 
     NeighbourPort& neighbours_;
     int depth_ = 0;
@@ -97,6 +141,19 @@ class SweepDetails {
     std::vector<HostDetails> hosts_;
     std::vector<Probe> probes_;
     std::unordered_map<std::uint32_t, std::size_t> index_;
+    // Hosts probed since the last read began, in probe order.
+    std::vector<std::size_t> unread_;
+    std::vector<bool> isUnread_;
+    Clock::time_point nextRead_{};
+    // The cost of the last two reads, kept from sweep to sweep (they choose
+    // the thread of a sweep's first read): the smaller counts, so that one
+    // read that the system held up does not stop the next.
+    Clock::duration TypicalCost() const { return std::min(lastCost_, costBefore_); }
+    Clock::duration lastCost_{};
+    Clock::duration costBefore_{};
+    Read quick_;
+    std::unique_ptr<Read> running_;
+    std::function<void(const std::vector<std::uint32_t>&)> onRead_;
 };
 
 // The frontend's echo port: the probe itself, then the neighbour entry of

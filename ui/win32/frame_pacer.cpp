@@ -26,6 +26,9 @@ void FramePacer::Begin() {
 
 void FramePacer::End() {
     running_ = false;
+    if (beforePaint_) {
+        beforePaint_();
+    }
     // Steps longer than a frame painted as they went, and wine's list then
     // leaves its header unpainted where the scroll bar came: the end shows
     // all of what changed.
@@ -84,6 +87,9 @@ void FramePacer::PaintNow() {
         KillTimer(window_, TimerId);
         timerSet_ = false;
     }
+    if (beforePaint_) {
+        beforePaint_();
+    }
     // The redraw comes back without what was drawn meanwhile: all of it.
     for (const HWND control : held_) {
         SendMessageW(control, WM_SETREDRAW, TRUE, 0);
@@ -91,6 +97,10 @@ void FramePacer::PaintNow() {
     }
     held_.clear();
     lastPaint_ = Clock::now();
+}
+
+bool FramePacer::Holds(HWND control) const {
+    return std::find(held_.begin(), held_.end(), control) != held_.end();
 }
 
 bool FramePacer::FrameOver() const {

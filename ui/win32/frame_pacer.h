@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "ui/app/frame_pacing.h"
@@ -35,6 +36,10 @@ class FramePacer final : public app::FramePacing {
     void PaintIfDue();
     // Paints what waits now; also the window's TimerId.
     void PaintNow();
+    // Whether the control's redraw waits for the frame.
+    bool Holds(HWND control) const;
+    // Runs before each paint of what waits: the list takes its new rows then.
+    void BeforePaint(std::function<void()> before) { beforePaint_ = std::move(before); }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -51,6 +56,7 @@ class FramePacer final : public app::FramePacing {
     bool paced_ = false;
     bool measured_ = true;
     bool timerSet_ = false;
+    std::function<void()> beforePaint_;
 };
 
 }  // namespace pelnor::win32

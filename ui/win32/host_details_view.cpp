@@ -50,7 +50,7 @@ void HostDetailsView::ShowAllRowDetails() {
         return;
     }
     widest_.fill(0);
-    for (int row = 0, rows = HostRowCount(List()); row < rows; ++row) {
+    for (int row = 0, rows = static_cast<int>(RowCount()); row < rows; ++row) {
         ShowCells(row);
     }
     for (std::size_t i = 0; i < widest_.size(); ++i) {
@@ -218,16 +218,37 @@ HostDetailsView::~HostDetailsView() {
     }
 }
 
+std::size_t HostDetailsView::RowCount() const {
+    return session_ == nullptr ? 0 : session_->Rows().Count();
+}
+
+std::wstring HostDetailsView::CellText(std::size_t row, int column) const {
+    if (session_ == nullptr || row >= RowCount() || column < 0) {
+        return {};
+    }
+    const auto at = static_cast<std::size_t>(column);
+    if (at < app::OwnColumns) {
+        return Utf8ToWide(session_->Rows()[row].cells[at]);
+    }
+    const auto cells = session_->DetailCellsOfRow(row);
+    return at - app::OwnColumns < cells.size() ? Utf8ToWide(cells[at - app::OwnColumns])
+                                               : std::wstring();
+}
+
+std::int32_t HostDetailsView::Icon(std::size_t row) const {
+    return row < RowCount() ? session_->Rows()[row].icon : -1;
+}
+
 void HostDetailsView::ShowCells(std::int32_t row) {
     const HWND list = List();
     std::array<std::string, layout::DetailHeaders.size()> cells;
     if (session_ != nullptr) {
         cells = session_->DetailCellsOfRow(static_cast<std::size_t>(row));
     }
+    RedrawHostRow(list, row);
     int column = FirstDetailColumn;
     for (const std::string& cell : cells) {
         const std::wstring text = Utf8ToWide(cell);
-        SetHostCell(list, row, column, text);
         // A wider text than any before it: the column grows to show it.
         const std::size_t sized = static_cast<std::size_t>(column - FirstDetailColumn);
         if (sized < widest_.size()) {

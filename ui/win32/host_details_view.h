@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ui/app/session.h"
+#include "ui/win32/host_list.h"
 #include "ui/win32/status_note.h"
 #include "ui/win32/window_parts.h"
 
@@ -26,7 +27,9 @@ inline constexpr UINT NamesCameMessage = WM_APP + 1;
 // The session's tick (SetTimer on the main window), apart from the pacer's.
 inline constexpr UINT_PTR SessionTimerId = 0x7047;
 
-class HostDetailsView final : public app::SessionView {
+// Also the host list's source: its rows, cells and icons are the session's
+// model, its details columns the rows' details.
+class HostDetailsView final : public app::SessionView, public HostListSource {
   public:
     // The window's controls exist.
     explicit HostDetailsView(const BuiltWindow& window);
@@ -46,6 +49,10 @@ class HostDetailsView final : public app::SessionView {
     // NM_CUSTOMDRAW from the list: a host new since the last sweep of its
     // address is drawn in the list's font made bold.
     LRESULT AnswerCustomDraw(NMLVCUSTOMDRAW& draw);
+
+    std::size_t RowCount() const override;
+    std::wstring CellText(std::size_t row, int column) const override;
+    std::int32_t Icon(std::size_t row) const override;
 
     void ShowRowDetails(const std::vector<std::size_t>& rows) override;
     void ShowAllRowDetails() override;

@@ -1,9 +1,9 @@
 #include "ui/win32/host_list.h"
 
-#include <commctrl.h>
-
+#include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "core/text_codec_windows.h"
 #include "ui/layout/chosen_texts.h"
@@ -60,18 +60,13 @@ void ClearHostList(HWND list) {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
 }
 
-std::int32_t AppendHostRow(HWND list, const Text& title, std::int32_t icon) {
-    std::wstring text = TextToWide(title);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_INDENT;
-    item.iItem = HostRowCount(list);
-    item.pszText = text.data();
-    // -1 would ask the program for the image (I_IMAGECALLBACK).
-    item.iImage = icon < 0 ? I_IMAGENONE : icon;
-    item.lParam = 0;
-    item.iIndent = 0;
-    return static_cast<std::int32_t>(
-        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+void ShowHostRowCount(HWND list, std::size_t count) {
+    if (static_cast<std::size_t>(HostRowCount(list)) == count) {
+        return;
+    }
+    // Rows only come at the end (or all go): those above stay as drawn.
+    SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
+                 LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
 }
 
 std::int32_t HostRowCount(HWND list) {
@@ -83,19 +78,10 @@ std::int32_t HostColumnCount(HWND list) {
     return static_cast<std::int32_t>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
 }
 
-void SetHostCell(HWND list, std::int32_t row, std::int32_t column, const Text& text) {
-    SetHostCell(list, row, column, TextToWide(text));
-}
-
-void SetHostCell(HWND list, std::int32_t row, std::int32_t column, const std::wstring& text) {
-    if (row < 0 || row >= HostRowCount(list) || column < 0 || column >= HostColumnCount(list)) {
-        return;
+void RedrawHostRow(HWND list, std::int32_t row) {
+    if (row >= 0 && row < HostRowCount(list)) {
+        SendMessageW(list, LVM_REDRAWITEMS, static_cast<WPARAM>(row), static_cast<LPARAM>(row));
     }
-    std::wstring wide = text;
-    LVITEMW item{};
-    item.iSubItem = column;  // the order of creation
-    item.pszText = wide.data();
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
 
 std::wstring HostCellText(HWND list, std::int32_t row, std::int32_t column) {
@@ -106,6 +92,58 @@ std::wstring HostCellText(HWND list, std::int32_t row, std::int32_t column) {
     item.cchTextMax = static_cast<int>(std::size(text));
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
     return text;
+}
+
+void AnswerDisplayInfo(NMLVDISPINFOW& info, const HostListSource& source) {
+    LVITEMW& item = info.item;
+    if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= source.RowCount()) {
+        return;
+    }
+    const auto row = static_cast<std::size_t>(item.iItem);
+    if ((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr && item.cchTextMax > 0) {
+        const std::wstring text = source.CellText(row, item.iSubItem);
+        const std::size_t length =
+            std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+        std::copy_n(text.begin(), length, item.pszText);
+        item.pszText[length] = L'\0';
+    }
+    if ((item.mask & LVIF_IMAGE) != 0) {
+        // Only the title has an icon. The other cells are as a cell whose
+        // text was set is (I_IMAGECALLBACK, which the list draws without an
+        // image's room); I_IMAGENONE would keep that room and move a
+        // centred text aside.
+        const std::int32_t icon = source.Icon(row);
+        item.iImage = item.iSubItem != 0 ? I_IMAGECALLBACK : icon < 0 ? I_IMAGENONE : icon;
+    }
+    if ((item.mask & LVIF_INDENT) != 0) {
+        item.iIndent = 0;
+    }
+}
+
+LRESULT FindHostRow(const NMLVFINDITEMW& find, const HostListSource& source) {
+    const LVFINDINFOW& what = find.lvfi;
+    const std::size_t count = source.RowCount();
+    if ((what.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || what.psz == nullptr || count == 0) {
+        return -1;
+    }
+    const std::wstring_view wanted = what.psz;
+    const bool partial = (what.flags & LVFI_PARTIAL) != 0;
+    const std::size_t start =
+        find.iStart < 0 || static_cast<std::size_t>(find.iStart) >= count ? 0 : find.iStart;
+    const std::size_t tries = (what.flags & LVFI_WRAP) != 0 ? count : count - start;
+    for (std::size_t i = 0; i < tries; ++i) {
+        const std::size_t row = (start + i) % count;
+        const std::wstring title = source.CellText(row, 0);
+        if (partial ? title.size() < wanted.size() : title.size() != wanted.size()) {
+            continue;
+        }
+        if (CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, title.c_str(),
+                           static_cast<int>(wanted.size()), wanted.data(),
+                           static_cast<int>(wanted.size())) == CSTR_EQUAL) {
+            return static_cast<LRESULT>(row);
+        }
+    }
+    return -1;
 }
 
 }  // namespace pelnor::win32

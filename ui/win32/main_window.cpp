@@ -236,12 +236,21 @@ LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
             if (!state.details || notice.hwndFrom != state.built.Control(NameOf(Control::列表))) {
                 return 0;
             }
-            if (notice.code == LVN_GETINFOTIPW) {
-                state.details->AnswerInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
-            } else if (notice.code == NM_CUSTOMDRAW) {
-                return state.details->AnswerCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+            switch (notice.code) {
+                case LVN_GETINFOTIPW:
+                    state.details->AnswerInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(lParam));
+                    return 0;
+                case LVN_GETDISPINFOW:
+                    AnswerDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(lParam), *state.details);
+                    return 0;
+                case NM_CUSTOMDRAW:
+                    return state.details->AnswerCustomDraw(
+                        *reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+                case LVN_ODFINDITEMW:
+                    return FindHostRow(*reinterpret_cast<NMLVFINDITEMW*>(lParam), *state.details);
+                default:
+                    return 0;
             }
-            return 0;
         }
         case NamesCameMessage:
             state.session->CollectNames();

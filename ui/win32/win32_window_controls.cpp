@@ -20,6 +20,9 @@ bool IsAddressBox(Control control) {
 Win32WindowControls::Win32WindowControls(const BuiltWindow& window, HostDetailsView& details)
     : window_(window), details_(details), frames_(window.window) {
     ShowProgress();
+    // The list grows by the rows appended meanwhile once a frame, never per
+    // row: each growth repaints its scroll bar.
+    frames_.BeforePaint([this] { ShowHostRowCount(Of(Control::列表), details_.RowCount()); });
 }
 
 HWND Win32WindowControls::Of(Control control) const {
@@ -91,18 +94,28 @@ void Win32WindowControls::ClearHostList() {
     win32::ClearHostList(Of(Control::列表));
 }
 
-std::int32_t Win32WindowControls::AppendHostRow(const Text& title, std::int32_t icon) {
-    frames_.Changing(Of(Control::列表));
-    return win32::AppendHostRow(Of(Control::列表), title, icon);
+// The model has the row already; the list shows it with the next frame.
+std::int32_t Win32WindowControls::AppendHostRow(const Text&, std::int32_t) {
+    const HWND list = Of(Control::列表);
+    frames_.Changing(list);
+    const std::size_t rows = details_.RowCount();
+    if (!frames_.Holds(list)) {
+        ShowHostRowCount(list, rows);
+    }
+    return static_cast<std::int32_t>(rows) - 1;
 }
 
+// From the model, which the scan addresses its cells by: the list lags it.
 std::int32_t Win32WindowControls::HostRowCount() {
-    return win32::HostRowCount(Of(Control::列表));
+    return static_cast<std::int32_t>(details_.RowCount());
 }
 
-void Win32WindowControls::SetHostCell(std::int32_t row, std::int32_t column, const Text& text) {
-    frames_.Changing(Of(Control::列表));
-    win32::SetHostCell(Of(Control::列表), row, column, text);
+void Win32WindowControls::SetHostCell(std::int32_t row, std::int32_t, const Text&) {
+    const HWND list = Of(Control::列表);
+    frames_.Changing(list);
+    if (!frames_.Holds(list)) {
+        RedrawHostRow(list, row);
+    }
 }
 
 std::int32_t Win32WindowControls::ReadProgressPosition() {

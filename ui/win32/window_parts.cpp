@@ -61,8 +61,10 @@ KindClass ClassOf(const ControlSpec& spec) {
         case Kind::GroupBox:
             return {L"BUTTON", BS_GROUPBOX, 0};
         case Kind::HostList:
-            return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
-                    sunken ? DWORD{WS_EX_STATICEDGE} : 0u};
+            return {
+                WC_LISTVIEWW,
+                LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER,
+                sunken ? DWORD{WS_EX_STATICEDGE} : 0u};
         case Kind::CheckBox:
             return {L"BUTTON", BS_AUTOCHECKBOX | BS_MULTILINE | BS_LEFT | BS_VCENTER, 0};
         case Kind::ProgressBar:

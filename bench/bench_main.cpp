@@ -243,6 +243,7 @@ class AskingView final : public app::SessionView {
     void ShowNote(const std::string&) override {}
     void WakeForNames() override {}
     void LookupChanged() override {}
+    void TickAfter(std::chrono::milliseconds) override {}
 };
 class NoFrames final : public app::FramePacing {
   public:

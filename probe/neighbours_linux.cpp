@@ -14,10 +14,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "probe/neighbours.h"
+#include "probe/netlink_linux.h"
 
 namespace pelnor {
 namespace {
@@ -40,24 +40,6 @@ struct Route {
 constexpr std::uint16_t NudValid =
     NUD_PERMANENT | NUD_NOARP | NUD_REACHABLE | NUD_PROBE | NUD_STALE | NUD_DELAY;
 
-// A message's attributes by type (those above the table's size left out).
-template <std::size_t Size>
-std::array<const nlattr*, Size> Attributes(const nlmsghdr* message, std::size_t headerSize) {
-    std::array<const nlattr*, Size> table{};
-    mnl_attr_parse(
-        message, static_cast<unsigned>(headerSize),
-        [](const nlattr* attribute, void* data) {
-            auto& found = *static_cast<std::array<const nlattr*, Size>*>(data);
-            const std::uint16_t type = mnl_attr_get_type(attribute);
-            if (type < Size) {
-                found[type] = attribute;
-            }
-            return int{MNL_CB_OK};
-        },
-        &table);
-    return table;
-}
-
 bool TakeMac(const nlattr* attribute, MacAddress& mac) {
     if (mnl_attr_get_payload_len(attribute) != mac.size()) {
         return false;
@@ -71,7 +53,7 @@ int OnRoute(const nlmsghdr* message, void* data) {
     const auto* header = static_cast<const rtmsg*>(mnl_nlmsg_get_payload(message));
     route.found = true;
     route.type = header->rtm_type;
-    const auto attributes = Attributes<RTA_MAX + 1>(message, sizeof(rtmsg));
+    const auto attributes = netlink::Attributes<RTA_MAX + 1>(message, sizeof(rtmsg));
     if (const nlattr* link = attributes[RTA_OIF];
         link != nullptr && mnl_attr_validate(link, MNL_TYPE_U32) == 0) {
         route.linkIndex = static_cast<int>(mnl_attr_get_u32(link));
@@ -86,7 +68,7 @@ int OnAddress(const nlmsghdr* message, void* data) {
     if (header->ifa_family != AF_INET) {
         return MNL_CB_OK;
     }
-    const nlattr* local = Attributes<IFA_MAX + 1>(message, sizeof(ifaddrmsg))[IFA_LOCAL];
+    const nlattr* local = netlink::Attributes<IFA_MAX + 1>(message, sizeof(ifaddrmsg))[IFA_LOCAL];
     if (local != nullptr && mnl_attr_get_payload_len(local) == sizeof(std::uint32_t)) {
         OwnAddress entry;
         std::memcpy(&entry.address, mnl_attr_get_payload(local), sizeof entry.address);
@@ -101,7 +83,8 @@ int OnLink(const nlmsghdr* message, void* data) {
     auto& own = *static_cast<OwnAddress*>(data);
     const auto* header = static_cast<const ifinfomsg*>(mnl_nlmsg_get_payload(message));
     if (header->ifi_type == ARPHRD_ETHER) {
-        const nlattr* address = Attributes<IFLA_MAX + 1>(message, sizeof(ifinfomsg))[IFLA_ADDRESS];
+        const nlattr* address =
+            netlink::Attributes<IFLA_MAX + 1>(message, sizeof(ifinfomsg))[IFLA_ADDRESS];
         own.hasMac = address != nullptr && TakeMac(address, own.mac);
     }
     return MNL_CB_OK;
@@ -136,7 +119,7 @@ int OnNeighbour(const nlmsghdr* message, void* data) {
     NeighbourEntry& entry = *reply.entry;
     const auto* header = static_cast<const ndmsg*>(mnl_nlmsg_get_payload(message));
     entry.state = StateOf(header->ndm_state);
-    const auto attributes = Attributes<NDA_MAX + 1>(message, sizeof(ndmsg));
+    const auto attributes = netlink::Attributes<NDA_MAX + 1>(message, sizeof(ndmsg));
     if (const nlattr* mac = attributes[NDA_LLADDR]; mac != nullptr) {
         entry.hasMac = (header->ndm_state & NudValid) != 0 && TakeMac(mac, entry.mac);
     }
@@ -154,75 +137,27 @@ int OnNeighbour(const nlmsghdr* message, void* data) {
 }  // namespace
 
 struct NeighbourReader::System {
-    mnl_socket* socket = nullptr;
-    unsigned portId = 0;
-    unsigned sequence = static_cast<unsigned>(std::time(nullptr));
+    netlink::Socket netlink;
     long tickMs = 1000 / std::max(1L, sysconf(_SC_CLK_TCK));
     Route route;
     int neighbourLink = 0;  // 0: no entries to read
     std::vector<OwnAddress> own;
-    // Requests and answers: one page of the kernel's messages.
-    alignas(nlmsghdr) char buffer[8192];
-
-    nlmsghdr* Request(std::uint16_t type, std::uint16_t flags) {
-        nlmsghdr* message = mnl_nlmsg_put_header(buffer);
-        message->nlmsg_type = type;
-        message->nlmsg_flags = NLM_F_REQUEST | flags;
-        message->nlmsg_seq = ++sequence;
-        return message;
-    }
-
-    // Sends the request and feeds each answer to onMessage until the
-    // kernel's last one: true when it ended without an error.
-    bool Exchange(nlmsghdr* message, mnl_cb_t onMessage, void* data) {
-        const unsigned sent = message->nlmsg_seq;
-        const bool dump = (message->nlmsg_flags & NLM_F_DUMP) != 0;
-        if (mnl_socket_sendto(socket, message, message->nlmsg_len) < 0) {
-            return false;
-        }
-        for (;;) {
-            const ssize_t got = mnl_socket_recvfrom(socket, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                return false;
-            }
-            const int result =
-                mnl_cb_run(buffer, static_cast<std::size_t>(got), sent, portId, onMessage, data);
-            if (result < 0) {
-                return false;
-            }
-            if (!dump || result == MNL_CB_STOP) {
-                return true;
-            }
-        }
-    }
 
     void FindRoute(std::uint32_t address) {
-        nlmsghdr* message = Request(RTM_GETROUTE, 0);
-        auto* header = static_cast<rtmsg*>(mnl_nlmsg_put_extra_header(message, sizeof(rtmsg)));
-        header->rtm_family = AF_INET;
-        header->rtm_dst_len = 32;
-        mnl_attr_put(message, RTA_DST, sizeof address, &address);
-        Exchange(message, OnRoute, &route);
+        netlink.Exchange(netlink.RouteRequest(address), OnRoute, &route);
     }
 
     void FindOwnAddresses() {
-        nlmsghdr* message = Request(RTM_GETADDR, NLM_F_DUMP);
-        auto* header =
-            static_cast<ifaddrmsg*>(mnl_nlmsg_put_extra_header(message, sizeof(ifaddrmsg)));
-        header->ifa_family = AF_INET;
-        if (!Exchange(message, OnAddress, &own)) {
+        if (!netlink.Exchange(netlink.AddressDumpRequest(), OnAddress, &own)) {
             own.clear();
         }
         for (OwnAddress& entry : own) {
-            message = Request(RTM_GETLINK, 0);
+            nlmsghdr* message = netlink.Request(RTM_GETLINK, 0);
             auto* link =
                 static_cast<ifinfomsg*>(mnl_nlmsg_put_extra_header(message, sizeof(ifinfomsg)));
             link->ifi_family = AF_UNSPEC;
             link->ifi_index = entry.linkIndex;
-            Exchange(message, OnLink, &entry);
+            netlink.Exchange(message, OnLink, &entry);
         }
     }
 
@@ -238,11 +173,9 @@ struct NeighbourReader::System {
 
 NeighbourReader::NeighbourReader(std::uint32_t firstAddress) : system_(new System) {
     System& s = *system_;
-    s.socket = mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC);
-    if (s.socket == nullptr || mnl_socket_bind(s.socket, 0, MNL_SOCKET_AUTOPID) < 0) {
+    if (!s.netlink.Open()) {
         return;
     }
-    s.portId = mnl_socket_get_portid(s.socket);
     s.FindOwnAddresses();
     s.FindRoute(firstAddress);
     if (!s.route.found || s.route.viaGateway) {
@@ -258,11 +191,7 @@ NeighbourReader::NeighbourReader(std::uint32_t firstAddress) : system_(new Syste
     }
 }
 
-NeighbourReader::~NeighbourReader() {
-    if (system_->socket != nullptr) {
-        mnl_socket_close(system_->socket);
-    }
-}
+NeighbourReader::~NeighbourReader() = default;
 
 NeighbourEntry NeighbourReader::Read(std::uint32_t address) {
     System& s = *system_;
@@ -276,14 +205,14 @@ NeighbourEntry NeighbourReader::Read(std::uint32_t address) {
     if (s.neighbourLink == 0) {
         return entry;
     }
-    nlmsghdr* message = s.Request(RTM_GETNEIGH, 0);
+    nlmsghdr* message = s.netlink.Request(RTM_GETNEIGH, 0);
     auto* header = static_cast<ndmsg*>(mnl_nlmsg_put_extra_header(message, sizeof(ndmsg)));
     header->ndm_family = AF_INET;
     header->ndm_ifindex = s.neighbourLink;
     mnl_attr_put(message, NDA_DST, sizeof address, &address);
     NeighbourReply reply{&entry, s.tickMs};
     // No entry answers ENOENT: the address was never resolved.
-    if (!s.Exchange(message, OnNeighbour, &reply)) {
+    if (!s.netlink.Exchange(message, OnNeighbour, &reply)) {
         return {};
     }
     return entry;

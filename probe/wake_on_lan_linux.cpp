@@ -3,7 +3,6 @@
 // interface (RTM_GETROUTE), then that interface's IPv4 addresses with their
 // prefix lengths (RTM_GETADDR).
 #include <arpa/inet.h>
-#include <libmnl/libmnl.h>
 #include <linux/rtnetlink.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -13,9 +12,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "probe/netlink_linux.h"
 #include "probe/wake_on_lan.h"
 
 namespace pelnor::wake {
@@ -36,22 +35,6 @@ struct AddressDump {
     std::vector<InterfaceAddress> found;
 };
 
-template <std::size_t Size>
-std::array<const nlattr*, Size> Attributes(const nlmsghdr* message, std::size_t headerSize) {
-    std::array<const nlattr*, Size> table{};
-    mnl_attr_parse(
-        message, static_cast<unsigned>(headerSize),
-        [](const nlattr* attribute, void* data) {
-            auto& found = *static_cast<std::array<const nlattr*, Size>*>(data);
-            if (const std::uint16_t type = mnl_attr_get_type(attribute); type < Size) {
-                found[type] = attribute;
-            }
-            return int{MNL_CB_OK};
-        },
-        &table);
-    return table;
-}
-
 bool TakeAddress(const nlattr* attribute, std::uint32_t& address) {
     if (attribute == nullptr || mnl_attr_get_payload_len(attribute) != sizeof address) {
         return false;
@@ -62,7 +45,7 @@ bool TakeAddress(const nlattr* attribute, std::uint32_t& address) {
 
 int OnRoute(const nlmsghdr* message, void* data) {
     auto& route = *static_cast<RouteFound*>(data);
-    const auto attributes = Attributes<RTA_MAX + 1>(message, sizeof(rtmsg));
+    const auto attributes = netlink::Attributes<RTA_MAX + 1>(message, sizeof(rtmsg));
     if (const nlattr* link = attributes[RTA_OIF];
         link != nullptr && mnl_attr_validate(link, MNL_TYPE_U32) == 0) {
         route.linkIndex = static_cast<int>(mnl_attr_get_u32(link));
@@ -78,74 +61,13 @@ int OnAddress(const nlmsghdr* message, void* data) {
         return MNL_CB_OK;
     }
     InterfaceAddress entry;
-    if (TakeAddress(Attributes<IFA_MAX + 1>(message, sizeof(ifaddrmsg))[IFA_LOCAL],
+    if (TakeAddress(netlink::Attributes<IFA_MAX + 1>(message, sizeof(ifaddrmsg))[IFA_LOCAL],
                     entry.address)) {
         entry.prefixLength = header->ifa_prefixlen;
         dump.found.push_back(entry);
     }
     return MNL_CB_OK;
 }
-
-class Netlink {
-  public:
-    Netlink() : socket_(mnl_socket_open2(NETLINK_ROUTE, SOCK_CLOEXEC)) {
-        if (socket_ != nullptr && mnl_socket_bind(socket_, 0, MNL_SOCKET_AUTOPID) == 0) {
-            portId_ = mnl_socket_get_portid(socket_);
-            open_ = true;
-        }
-    }
-    ~Netlink() {
-        if (socket_ != nullptr) {
-            mnl_socket_close(socket_);
-        }
-    }
-    Netlink(const Netlink&) = delete;
-    Netlink& operator=(const Netlink&) = delete;
-
-    bool Open() const { return open_; }
-
-    nlmsghdr* Request(std::uint16_t type, std::uint16_t flags) {
-        nlmsghdr* message = mnl_nlmsg_put_header(buffer_);
-        message->nlmsg_type = type;
-        message->nlmsg_flags = NLM_F_REQUEST | flags;
-        message->nlmsg_seq = ++sequence_;
-        return message;
-    }
-
-    // Each answer to onMessage until the last; false with errno on an error,
-    // the kernel's own (ENETUNREACH for no route) included.
-    bool Exchange(nlmsghdr* message, mnl_cb_t onMessage, void* data) {
-        const unsigned sent = message->nlmsg_seq;
-        const bool dump = (message->nlmsg_flags & NLM_F_DUMP) != 0;
-        if (mnl_socket_sendto(socket_, message, message->nlmsg_len) < 0) {
-            return false;
-        }
-        for (;;) {
-            const ssize_t got = mnl_socket_recvfrom(socket_, buffer_, sizeof buffer_);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                return false;
-            }
-            const int result =
-                mnl_cb_run(buffer_, static_cast<std::size_t>(got), sent, portId_, onMessage, data);
-            if (result < 0) {
-                return false;
-            }
-            if (!dump || result == MNL_CB_STOP) {
-                return true;
-            }
-        }
-    }
-
-  private:
-    mnl_socket* socket_;
-    unsigned portId_ = 0;
-    unsigned sequence_ = static_cast<unsigned>(std::time(nullptr));
-    bool open_ = false;
-    alignas(nlmsghdr) char buffer_[8192];
-};
 
 bool InSubnet(std::uint32_t host, const InterfaceAddress& entry) {
     const std::uint32_t mask =
@@ -160,25 +82,16 @@ SendOutcome Failed(int error, std::uint32_t broadcast = 0) {
 class SystemWake final : public WakePort {
   public:
     SendOutcome Send(std::uint32_t host, const MacAddress& mac) override {
-        Netlink netlink;
+        netlink::Socket netlink;
         if (!netlink.Open()) {
             return Failed(errno);
         }
-        nlmsghdr* message = netlink.Request(RTM_GETROUTE, 0);
-        auto* header = static_cast<rtmsg*>(mnl_nlmsg_put_extra_header(message, sizeof(rtmsg)));
-        header->rtm_family = AF_INET;
-        header->rtm_dst_len = 32;
-        mnl_attr_put(message, RTA_DST, sizeof host, &host);
         RouteFound route;
-        if (!netlink.Exchange(message, OnRoute, &route)) {
+        if (!netlink.Exchange(netlink.RouteRequest(host), OnRoute, &route)) {
             return Failed(errno);
         }
         AddressDump addresses{route.linkIndex, {}};
-        message = netlink.Request(RTM_GETADDR, NLM_F_DUMP);
-        auto* request =
-            static_cast<ifaddrmsg*>(mnl_nlmsg_put_extra_header(message, sizeof(ifaddrmsg)));
-        request->ifa_family = AF_INET;
-        if (!netlink.Exchange(message, OnAddress, &addresses)) {
+        if (!netlink.Exchange(netlink.AddressDumpRequest(), OnAddress, &addresses)) {
             return Failed(errno);
         }
         // The address whose subnet holds the host, else the route's source.

@@ -4,6 +4,7 @@
 //
 //   pelnor_bench --out FILE [--machine TEXT]   the whole run, written as Markdown
 //   pelnor_bench --probe-loop PREFIX N         N probes, for counting syscalls
+//   pelnor_bench --wine answering|silent|all   the Windows program's sweeps only
 //
 // Every figure is a median of repeated runs, and every comparison is made
 // within this one run.
@@ -550,6 +551,35 @@ WindowRun MeasureWindow(const lab::Lab& lab, const WindowPlatform& platform, int
     return result;
 }
 
+// In the scan namespace: the direct link comes up on its own time.
+void AwaitDirectLink() {
+    for (int tries = 0; tries < 100 && EchoProbe(bench::Address(DirectPrefix, 1), 100) < 0;
+         ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    int silent = 0;
+    bench::ReferenceSweepNs(Range(DirectPrefix), AnsweringDelayMs, &silent);
+    if (silent != 0) {
+        Fail(std::to_string(silent) + " of the lab hosts of the direct link did not answer");
+    }
+}
+
+// The answering sweeps on the scanner's own link, by the list's length; the
+// silent one behind the router, where nothing answers address resolution
+// either.
+std::vector<bench::WineSweep> WineSweeps(bool answering, bool silent) {
+    std::vector<bench::WineSweep> sweeps;
+    for (const int rows : LengthRows) {
+        if (answering) {
+            sweeps.push_back({DirectPrefix, AnsweringDelayMs, WindowReps, rows});
+        }
+    }
+    if (silent) {
+        sweeps.push_back({SilentPrefix, SilentDelayMs, SilentReps, Hosts});
+    }
+    return sweeps;
+}
+
 Figures Measure(const std::string& self) {
     if (auto why = lab::Lab::Available()) {
         Fail("no lab here: " + *why);
@@ -570,15 +600,7 @@ Figures Measure(const std::string& self) {
         if (silent != 0) {
             Fail(std::to_string(silent) + " of the answering lab hosts did not answer");
         }
-        // The direct link comes up on its own time.
-        for (int tries = 0; tries < 100 && EchoProbe(bench::Address(DirectPrefix, 1), 100) < 0;
-             ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        bench::ReferenceSweepNs(Range(DirectPrefix), AnsweringDelayMs, &silent);
-        if (silent != 0) {
-            Fail(std::to_string(silent) + " of the lab hosts of the direct link did not answer");
-        }
+        AwaitDirectLink();
     }
 
     Progress("headless sweeps of answering hosts");
@@ -683,14 +705,7 @@ Figures Measure(const std::string& self) {
 
     Progress("sweeps through the Windows program under wine");
     const char* display = std::getenv("PELNOR_BENCH_DISPLAY");
-    // The answering sweeps on the scanner's own link, by the list's length;
-    // the silent one behind the router, where nothing answers address
-    // resolution either.
-    std::vector<bench::WineSweep> wineSweeps;
-    for (const int rows : LengthRows) {
-        wineSweeps.push_back({DirectPrefix, AnsweringDelayMs, WindowReps, rows});
-    }
-    wineSweeps.push_back({SilentPrefix, SilentDelayMs, SilentReps, Hosts});
+    const std::vector<bench::WineSweep> wineSweeps = WineSweeps(true, true);
     const bench::WineWindowRun wine =
         bench::MeasureWineWindow(*lab, display != nullptr ? display : "", wineSweeps);
     std::vector<LengthRow> lengths;
@@ -778,6 +793,40 @@ Figures Measure(const std::string& self) {
     };
 }
 
+// Only the Windows program's sweeps (answering, silent or all), printed as
+// each one's cost against its floor: for working on the Windows window.
+int RunWine(const std::string& which) {
+    const bool answering = which != "silent", silent = which != "answering";
+    if (auto why = lab::Lab::Available()) {
+        Fail("no lab here: " + *why);
+    }
+    const auto lab = BuildSweepLab();
+    if (!lab->SetPingGroupRange(0, 2147483647)) {
+        Fail("cannot set ping_group_range in the lab");
+    }
+    {
+        auto inScan = lab->EnterScan();
+        AwaitDirectLink();
+    }
+    const char* display = std::getenv("PELNOR_BENCH_DISPLAY");
+    const std::vector<bench::WineSweep> sweeps = WineSweeps(answering, silent);
+    const bench::WineWindowRun wine =
+        bench::MeasureWineWindow(*lab, display != nullptr ? display : "", sweeps);
+    if (!wine.measured) {
+        Fail("the Windows program was not measured: " + wine.why);
+    }
+    for (std::size_t i = 0; i < sweeps.size(); ++i) {
+        const bench::WineSweepRuns& runs = wine.sweeps[i];
+        std::printf(
+            "%s.1-%d delay %d ms: %.3f ms per address over the floor, %.3f x the floor, "
+            "late rows %.2f x the early, median floor %.0f ms, sweep %.0f ms, %d rows\n",
+            sweeps[i].network.c_str(), sweeps[i].last, sweeps[i].delayMs,
+            bench::OverheadPerAddressMs(runs, sweeps[i].last), bench::RatioToFloor(runs),
+            bench::LateToEarly(runs), Median(runs.floorMs), Median(runs.ms), runs.rows);
+    }
+    return 0;
+}
+
 int Run(const std::string& outPath, const std::string& self) {
     const std::string page = Page(Measure(self));
     std::ofstream out(outPath);
@@ -807,6 +856,12 @@ int main(int argc, char** argv) {
         }
         return Run(args[1], std::string(self, static_cast<std::size_t>(size)));
     }
-    std::fprintf(stderr, "usage: pelnor_bench --out FILE | --probe-loop PREFIX N\n");
+    if (args.size() == 2 && args[0] == "--wine" &&
+        (args[1] == "answering" || args[1] == "silent" || args[1] == "all")) {
+        return RunWine(args[1]);
+    }
+    std::fprintf(stderr,
+                 "usage: pelnor_bench --out FILE | --probe-loop PREFIX N | "
+                 "--wine answering|silent|all\n");
     return 2;
 }

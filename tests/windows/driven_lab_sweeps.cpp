@@ -162,19 +162,38 @@ TEST_F(Lab, FocusComesBackAfterMinimiseAndRestoreDuringASweep) {
 }
 
 // While a sweep paints by the frame, the buttons and the window stay visible
-// to the keyboard and the mouse; at its end the list, the status line and the
-// bar show what they hold.
+// to the keyboard and the mouse, and the rows, the status line and the bar
+// move on; at its end the list, the status line and the bar show what they
+// hold.
 TEST_F(Lab, PacedSweepTakesKeysAndClicksAndEndsPainted) {
-    // Steps faster than a frame, so that the changes are held.
-    P().SetText(Control::延迟, "10");
+    // Steps faster than a frame, whose changes are held, and slower ones,
+    // whose changes wait for a slower frame.
+    struct Case {
+        const char* delay;
+        bool byKey;
+    };
+    const Case cases[] = {{"10", false}, {"10", true}, {"50", false}, {"50", true}};
     P().SetChecked(false);
     P().SetRange(LabAnswering() + 1, 255);
     Foreground();
     const HWND stop = P().Control(Control::停止搜索);
-    for (const bool byKey : {false, true}) {
-        SCOPED_TRACE(byKey ? "Alt+E" : "a click on Stop");
+    const HWND bar = P().Control(Control::进度);
+    for (const auto& [delay, byKey] : cases) {
+        SCOPED_TRACE(std::string("delay ") + delay + (byKey ? ", Alt+E" : ", a click on Stop"));
+        P().SetText(Control::延迟, delay);
         P().Click(Control::搜索);
         ASSERT_TRUE(WaitFor([&] { return P().Rows() >= 3; }, 10000));
+        const int rows = P().Rows();
+        const std::string status = P().Status();
+        const LRESULT position = Send(bar, PBM_GETPOS);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                return P().Rows() > rows && P().Status() != status &&
+                       Send(bar, PBM_GETPOS) > position;
+            },
+            5000))
+            << P().Status();
+        EXPECT_TRUE(P().Status().starts_with(texts::Connecting)) << P().Status();
         for (int look = 0; look < 20; ++look) {
             EXPECT_TRUE(IsWindowVisible(P().Main()));
             for (const ControlSpec& spec : layout::MainControls) {
@@ -205,10 +224,10 @@ TEST_F(Lab, PacedSweepTakesKeysAndClicksAndEndsPainted) {
             SendInput(2, press, sizeof(INPUT));
         }
         ASSERT_TRUE(P().WaitForSummary(Stopped, 5000)) << P().Status();
-        const int rows = P().Rows();
-        EXPECT_LT(rows, 255 - LabAnswering());
-        EXPECT_EQ(P().Status(), Summary(texts::StoppedSearched, rows));
-        EXPECT_EQ(P().Cell(rows - 1, 1), "-1");
+        const int listed = P().Rows();
+        EXPECT_LT(listed, 255 - LabAnswering());
+        EXPECT_EQ(P().Status(), Summary(texts::StoppedSearched, listed));
+        EXPECT_EQ(P().Cell(listed - 1, 1), "-1");
         for (const Control control : {Control::列表, Control::在线主机数, Control::进度}) {
             SCOPED_TRACE(pelnor::NameOf(control));
             const HWND held = P().Control(control);

@@ -19,6 +19,8 @@ void RedrawWhole(HWND control) {
 void FramePacer::Begin() {
     running_ = true;
     paced_ = false;
+    slow_ = false;
+    waiting_ = false;
     measured_ = true;
     lastPaint_ = {};
     changed_.clear();
@@ -48,15 +50,26 @@ void FramePacer::Changing(HWND control) {
     if (std::find(changed_.begin(), changed_.end(), control) == changed_.end()) {
         changed_.push_back(control);
     }
-    // A step whose wait (the probe) is longer than a frame paints as it
-    // changes: holding would repaint the whole of each control every step,
-    // which costs more.
+    // A step whose wait (the probe) is longer than a frame lets its changes
+    // wait for a slow frame: holding would repaint the whole of each control
+    // every step, and painting as they come grows the list row by row.
     if (!measured_) {
         paced_ = Clock::now() - lastDue_ < Frame;
+        slow_ = !paced_;
         measured_ = true;
-        if (!paced_) {
+        if (slow_ && !held_.empty()) {
             PaintNow();
         }
+    }
+    if (slow_) {
+        waiting_ = true;
+        // The next step's PaintIfDue shows them, with the status of the
+        // probe that follows; a loop that runs meanwhile (the About
+        // window's) a slow frame later.
+        if (!timerSet_) {
+            SetTimerIn(SlowFrame);
+        }
+        return;
     }
     if (!paced_ || std::find(held_.begin(), held_.end(), control) != held_.end()) {
         return;
@@ -66,16 +79,15 @@ void FramePacer::Changing(HWND control) {
     // A loop that runs meanwhile (the pump, the About window's) paints when
     // the frame is over.
     if (!timerSet_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Frame - (Clock::now() - lastPaint_));
-        SetTimer(window_, TimerId, static_cast<UINT>(std::max<long long>(left.count(), 0)),
-                 nullptr);
-        timerSet_ = true;
+        SetTimerIn(std::chrono::duration_cast<std::chrono::milliseconds>(
+            Frame - (Clock::now() - lastPaint_)));
     }
 }
 
 void FramePacer::PaintIfDue() {
-    if (!held_.empty() && (!running_ || FrameOver())) {
+    const bool due = !running_ || FrameOver();
+    const bool slowDue = !running_ || Clock::now() - lastPaint_ >= SlowFrame;
+    if ((!held_.empty() && due) || (waiting_ && slowDue)) {
         PaintNow();
     }
     lastDue_ = Clock::now();
@@ -96,11 +108,21 @@ void FramePacer::PaintNow() {
         RedrawWhole(control);
     }
     held_.clear();
+    // Before the probe blocks the thread, not after.
+    if (waiting_) {
+        RedrawWindow(window_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    waiting_ = false;
     lastPaint_ = Clock::now();
 }
 
 bool FramePacer::Holds(HWND control) const {
     return std::find(held_.begin(), held_.end(), control) != held_.end();
+}
+
+void FramePacer::SetTimerIn(std::chrono::milliseconds left) {
+    SetTimer(window_, TimerId, static_cast<UINT>(std::max<long long>(left.count(), 0)), nullptr);
+    timerSet_ = true;
 }
 
 bool FramePacer::FrameOver() const {

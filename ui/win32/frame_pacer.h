@@ -17,6 +17,10 @@ class FramePacer final : public app::FramePacing {
   public:
     // The timer of the held paint, on the window.
     static constexpr UINT_PTR TimerId = 0x7046;
+    // Steps longer than a frame (a silent host's wait) show their changes
+    // this often: 5 times a second still looks like steady progress, and
+    // wine redraws the list's scroll bar for every growth (6 to 15 ms).
+    static constexpr auto SlowFrame = std::chrono::milliseconds(200);
 
     explicit FramePacer(HWND window) : window_(window) {}
 
@@ -31,9 +35,15 @@ class FramePacer final : public app::FramePacing {
     // and hidden windows take no click and no key.
     void Changing(HWND control);
     // Paints what waits, unless an operation runs and the last paint is less
-    // than a frame old. For the moment before a probe blocks the thread: the
-    // changes after it are held only when the probe took less than a frame.
+    // than a frame old (a slow frame for slow steps). For the moment before a
+    // probe blocks the thread: the changes after it are held when the probe
+    // took less than a frame, and wait when it took longer.
     void PaintIfDue();
+    // Whether a change that Changing was told of waits for the next paint:
+    // the control is left as it is, and BeforePaint makes the change. A held
+    // control would be redrawn whole when it comes back, which costs more
+    // than a slow step saves.
+    bool Waits() const { return running_ && slow_; }
     // Paints what waits now; also the window's TimerId.
     void PaintNow();
     // Whether the control's redraw waits for the frame.
@@ -45,6 +55,7 @@ class FramePacer final : public app::FramePacing {
     using Clock = std::chrono::steady_clock;
 
     bool FrameOver() const;
+    void SetTimerIn(std::chrono::milliseconds left);
 
     HWND window_;
     std::vector<HWND> held_;
@@ -54,6 +65,9 @@ class FramePacer final : public app::FramePacing {
     Clock::time_point lastDue_{};
     bool running_ = false;
     bool paced_ = false;
+    bool slow_ = false;
+    // A change waits for the next slow frame.
+    bool waiting_ = false;
     bool measured_ = true;
     bool timerSet_ = false;
     std::function<void()> beforePaint_;

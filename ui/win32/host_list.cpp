@@ -69,6 +69,13 @@ void ShowHostRowCount(HWND list, std::size_t count) {
                  LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
 }
 
+bool NextRowInSight(HWND list) {
+    // The page counts only the rows in full sight; one more shows in part.
+    const auto top = SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
+    const auto page = SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
+    return HostRowCount(list) <= top + page;
+}
+
 std::int32_t HostRowCount(HWND list) {
     return static_cast<std::int32_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
 }

@@ -32,6 +32,8 @@ void SetUpHostList(HWND list);
 void ClearHostList(HWND list);
 // The list shows count rows, keeping its scroll position and selection.
 void ShowHostRowCount(HWND list, std::size_t count);
+// Whether a row appended now would be in sight without scrolling.
+bool NextRowInSight(HWND list);
 // The rows the list shows now; the model may have more.
 std::int32_t HostRowCount(HWND list);
 std::int32_t HostColumnCount(HWND list);

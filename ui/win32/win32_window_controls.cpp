@@ -2,7 +2,9 @@
 
 #include <commctrl.h>
 
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "core/text_codec_windows.h"
 #include "ui/win32/host_list.h"
@@ -10,6 +12,9 @@
 
 namespace pelnor::win32 {
 namespace {
+
+// How often rows below the list's page are taken while steps are slow.
+constexpr auto GrowthFrame = std::chrono::seconds(1);
 
 bool IsAddressBox(Control control) {
     return layout::SpecOf(control).kind == layout::Kind::AddressBox;
@@ -21,8 +26,8 @@ Win32WindowControls::Win32WindowControls(const BuiltWindow& window, HostDetailsV
     : window_(window), details_(details), frames_(window.window) {
     ShowProgress();
     // The list grows by the rows appended meanwhile once a frame, never per
-    // row: each growth repaints its scroll bar.
-    frames_.BeforePaint([this] { ShowHostRowCount(Of(Control::列表), details_.RowCount()); });
+    // row: each growth repaints its scroll bar. What waited comes then too.
+    frames_.BeforePaint([this] { ShowWaiting(); });
 }
 
 HWND Win32WindowControls::Of(Control control) const {
@@ -41,6 +46,9 @@ Text Win32WindowControls::ReadText(Control control) {
         }
         return AddressFieldsToText(fields);
     }
+    if (waitingText_ && waitingText_->first == control) {
+        return WideToText(waitingText_->second);
+    }
     return WideToText(WindowText(Of(control)));
 }
 
@@ -50,18 +58,47 @@ void Win32WindowControls::WriteText(Control control, const Text& text) {
         WriteAddress(box, AddressFieldsFromText(text));
         return;
     }
-    const bool label = layout::SpecOf(control).kind == layout::Kind::Label;
-    if (label) {
-        frames_.Changing(box);
+    if (layout::SpecOf(control).kind != layout::Kind::Label) {
+        SetWindowTextW(box, TextToWide(text).c_str());
+        return;
     }
-    SetWindowTextW(box, TextToWide(text).c_str());
-    if (control == Control::在线主机数) {
-        details_.StatusChanged();
+    frames_.Changing(box);
+    if (waitingText_ && waitingText_->first != control) {
+        ShowLabel(waitingText_->first, waitingText_->second);
+    }
+    waitingText_.reset();
+    if (frames_.Waits()) {
+        waitingText_.emplace(control, TextToWide(text));
+    } else {
+        ShowLabel(control, TextToWide(text));
     }
     // The long loops block right after writing the status: show it now, or
     // with the next frame while they run.
-    if (label) {
-        frames_.PaintIfDue();
+    frames_.PaintIfDue();
+}
+
+void Win32WindowControls::ShowLabel(Control control, const std::wstring& text) {
+    SetWindowTextW(Of(control), text.c_str());
+    if (control == Control::在线主机数) {
+        details_.StatusChanged();
+    }
+}
+
+void Win32WindowControls::ShowWaiting() {
+    if (waitingText_) {
+        ShowLabel(waitingText_->first, waitingText_->second);
+        waitingText_.reset();
+    }
+    if (progressWaits_) {
+        SendProgress();
+    }
+    // Rows below the page only move the scroll bar, which wine draws again
+    // for every growth: they come less often.
+    const HWND list = Of(Control::列表);
+    const auto now = std::chrono::steady_clock::now();
+    if (!frames_.Waits() || NextRowInSight(list) || now - lastGrowth_ >= GrowthFrame) {
+        ShowHostRowCount(list, details_.RowCount());
+        lastGrowth_ = now;
     }
 }
 
@@ -99,7 +136,7 @@ std::int32_t Win32WindowControls::AppendHostRow(const Text&, std::int32_t) {
     const HWND list = Of(Control::列表);
     frames_.Changing(list);
     const std::size_t rows = details_.RowCount();
-    if (!frames_.Holds(list)) {
+    if (!frames_.Holds(list) && !frames_.Waits()) {
         ShowHostRowCount(list, rows);
     }
     return static_cast<std::int32_t>(rows) - 1;
@@ -135,9 +172,18 @@ void Win32WindowControls::WriteProgressMaximum(std::int32_t maximum) {
 void Win32WindowControls::ShowProgress() {
     const HWND bar = Of(Control::进度);
     frames_.Changing(bar);
+    progressWaits_ = frames_.Waits();
+    if (!progressWaits_) {
+        SendProgress();
+    }
+}
+
+void Win32WindowControls::SendProgress() {
+    const HWND bar = Of(Control::进度);
     SendMessageW(bar, PBM_SETRANGE32, static_cast<WPARAM>(progress_.RangeLow()),
                  progress_.RangeHigh());
     SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(progress_.ShownPosition()), 0);
+    progressWaits_ = false;
 }
 
 }  // namespace pelnor::win32

@@ -3,6 +3,11 @@
 
 #include <windows.h>
 
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "scan/window_controls.h"
 #include "ui/layout/control_rules.h"
 #include "ui/win32/frame_pacer.h"
@@ -38,12 +43,20 @@ class Win32WindowControls final : public WindowControls {
 
   private:
     HWND Of(Control control) const;
+    void ShowLabel(Control control, const std::wstring& text);
     void ShowProgress();
+    void SendProgress();
+    // What waits for the next paint while the pacer says so (Waits).
+    void ShowWaiting();
 
     const BuiltWindow& window_;
     HostDetailsView& details_;
     ProgressRule progress_;
     FramePacer frames_;
+    // A label's caption and the bar's position that wait for the next paint.
+    std::optional<std::pair<Control, std::wstring>> waitingText_;
+    bool progressWaits_ = false;
+    std::chrono::steady_clock::time_point lastGrowth_{};
     // The control that lost the focus by being disabled: it gets it back
     // when it is enabled while the focus still waits on the window.
     HWND disabledFocus_ = nullptr;

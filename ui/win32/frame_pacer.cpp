@@ -22,6 +22,7 @@ void FramePacer::Begin() {
     slow_ = false;
     waiting_ = false;
     measured_ = true;
+    step_ = {};
     lastPaint_ = {};
     changed_.clear();
 }
@@ -54,7 +55,8 @@ void FramePacer::Changing(HWND control) {
     // wait for a slow frame: holding would repaint the whole of each control
     // every step, and painting as they come grows the list row by row.
     if (!measured_) {
-        paced_ = Clock::now() - lastDue_ < Frame;
+        step_ = Clock::now() - lastDue_;
+        paced_ = step_ < Frame;
         slow_ = !paced_;
         measured_ = true;
         if (slow_ && !held_.empty()) {
@@ -86,7 +88,10 @@ void FramePacer::Changing(HWND control) {
 
 void FramePacer::PaintIfDue() {
     const bool due = !running_ || FrameOver();
-    const bool slowDue = !running_ || Clock::now() - lastPaint_ >= SlowFrame;
+    // Also when the slow frame would be over before the next step's end; a
+    // step of half a slow frame or more shows the status of each probe.
+    const bool slowDue =
+        !running_ || step_ * 2 >= SlowFrame || Clock::now() - lastPaint_ + step_ >= SlowFrame;
     if ((!held_.empty() && due) || (waiting_ && slowDue)) {
         PaintNow();
     }

@@ -17,9 +17,9 @@ class FramePacer final : public app::FramePacing {
   public:
     // The timer of the held paint, on the window.
     static constexpr UINT_PTR TimerId = 0x7046;
-    // Steps longer than a frame (a silent host's wait) show their changes
-    // this often: 5 times a second still looks like steady progress, and
-    // wine redraws the list's scroll bar for every growth (6 to 15 ms).
+    // Steps longer than a frame (a silent host's wait) show their changes at
+    // least this often: 5 times a second still looks like steady progress,
+    // and painting each step of 20 ms would add a tenth to it under wine.
     static constexpr auto SlowFrame = std::chrono::milliseconds(200);
 
     explicit FramePacer(HWND window) : window_(window) {}
@@ -63,6 +63,8 @@ class FramePacer final : public app::FramePacing {
     std::vector<HWND> changed_;
     Clock::time_point lastPaint_{};
     Clock::time_point lastDue_{};
+    // The last step's time, from one PaintIfDue to its first change after.
+    Clock::duration step_{};
     bool running_ = false;
     bool paced_ = false;
     bool slow_ = false;

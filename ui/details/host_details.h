@@ -104,7 +104,8 @@ class SweepDetails {
     // The end's read is still to be applied.
     bool Ending() const { return ending_; }
     // Applies the end's read once it is done, or waits for it; true when the
-    // details are final. Never holds the thread without wait.
+    // details are final. Without wait it holds the thread no longer than a
+    // read that runs on it.
     bool FinishEnd(bool wait);
 
     // After each probe while recording; texts that are no dotted address

@@ -76,12 +76,15 @@ TEST_F(Bench, Sweeps) {
             // button's time is the sweep's.
             const int last = P().Rows() - 1;
             if (last >= 0 && P().Icon(last) == 0) {
+                // Timed after the answer: a program that reads on its own
+                // thread answers only then.
                 const auto enabled = end;
-                while (P().Cell(last, MacColumn).empty() && end - enabled < MacWait) {
+                bool shown = false;
+                while (!(shown = !P().Cell(last, MacColumn).empty()) &&
+                       Clock::now() - enabled < MacWait) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    end = Clock::now();
                 }
-                end = P().Cell(last, MacColumn).empty() ? enabled : end;
+                end = shown ? Clock::now() : enabled;
             }
             const auto ms = std::chrono::duration<double, std::milli>(end - start).count();
             ASSERT_TRUE(P().Status().starts_with(Done)) << P().Status();

@@ -147,6 +147,8 @@ SweepRun HeadlessSweep(EchoPort& echo, const std::string& prefix, int delayMs,
     if (details != nullptr) {
         const std::int64_t swept = NowNs();
         details->EndSweep();
+        // A slow end's read runs on a worker; the sweep counts it whole.
+        details->FinishEnd(true);
         run.endSweepNs = NowNs() - swept;
     }
     run.wallNs = NowNs() - start;
@@ -281,6 +283,7 @@ SecondSweepRun MeasureSecondSweep(int reps) {
                 bench::ReferenceSweepNs(addresses, AnsweringDelayMs, &silent);
             const std::int64_t start = NowNs();
             session.Search();
+            session.FinishDetails();
             const std::int64_t wall = NowNs() - start;
             overheadMs[sweep] = static_cast<double>(wall - floor) / 1e6;
             (sweep == 0 ? result.firstMs : result.secondMs)

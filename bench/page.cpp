@@ -69,8 +69,10 @@ std::string WineRow(const Figures& f) {
         << AnsweringDelayMs << " ms, " << WindowReps << " sweeps, and the silent sweep (delay "
         << SilentDelayMs << " ms, " << SilentReps
         << " sweeps), each from the click of 搜索 (`BM_CLICK`) until 搜索 is enabled again, "
-           "which the Windows build's window driver reads every 10 ms from wine's server (the "
-           "table read at the sweep's end included); right before each sweep the driver sends "
+           "which the Windows build's window driver reads every 10 ms from wine's server, and "
+           "then, when the last row answered, until its MAC shows (the table read at the "
+           "sweep's end included, which a large table leaves to a worker after the summary); "
+           "right before each sweep the driver sends "
            "the same requests through icmp.dll alone (one handle, no window), the floor under "
            "wine: (sweep − floor) / rows and sweep / floor; the rows "
         << LateRows[0] << "–" << LateRows[1] << " against the rows " << EarlyRows[0] << "–"

@@ -12,12 +12,22 @@ namespace {
 
 // For bench/ only (no test runs it): each sweep of PELNOR_BENCH_SWEEPS
 // ("NETWORK DELAY TIMES LAST", ';' between sweeps) over NETWORK.1 to .LAST, timed
-// from the click of Search until Search is enabled again. The button's state
-// is read every 10 ms from wine's server, not from the program: a message to
-// the program every few milliseconds slows the sweep it measures (a status
-// read every 2 ms made it slower under wine 8). Right before each sweep the
-// same addresses are probed by icmp.dll alone, the floor under wine. Prints
-// "floor NETWORK/LAST MS" and "sweep NETWORK/LAST MS ROWS ANSWERED" for each.
+// from the click of Search until Search is enabled again and, when the last
+// row answered, its MAC shows: the sweep's last read of the table, which a
+// slow table leaves to a worker after the summary, counts in the sweep. The
+// button's state is read every 10 ms from wine's server, not from the
+// program: a message to the program every few milliseconds slows the sweep
+// it measures (a status read every 2 ms made it slower under wine 8); the
+// cell is asked for only once the button is enabled. Right before each sweep
+// the same addresses are probed by icmp.dll alone, the floor under wine.
+// Prints "floor NETWORK/LAST MS" and "sweep NETWORK/LAST MS ROWS ANSWERED"
+// for each.
+// The MAC, the first details column, which wine's list answers for while the
+// details columns are hidden too; and how long the last read may take at
+// most.
+constexpr int MacColumn = static_cast<int>(layout::HostListColumns.size());
+constexpr auto MacWait = std::chrono::seconds(2);
+
 class Bench : public Window {
   protected:
     void SetUp() override {
@@ -61,7 +71,22 @@ TEST_F(Bench, Sweeps) {
             };
             ASSERT_TRUE(poll(false, std::chrono::seconds(10))) << "the sweep did not start";
             ASSERT_TRUE(poll(true, std::chrono::minutes(2))) << P().Status();
-            const auto ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            auto end = Clock::now();
+            // A host off the scan's link has no MAC to wait for: then the
+            // button's time is the sweep's.
+            const int last = P().Rows() - 1;
+            if (last >= 0 && P().Icon(last) == 0) {
+                // Timed after the answer: a program that reads on its own
+                // thread answers only then.
+                const auto enabled = end;
+                bool shown = false;
+                while (!(shown = !P().Cell(last, MacColumn).empty()) &&
+                       Clock::now() - enabled < MacWait) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                end = shown ? Clock::now() : enabled;
+            }
+            const auto ms = std::chrono::duration<double, std::milli>(end - start).count();
             ASSERT_TRUE(P().Status().starts_with(Done)) << P().Status();
             int answered = 0;
             for (int row = 0; row < P().Rows(); ++row) {

@@ -17,8 +17,10 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/text_codec.h"
@@ -574,6 +576,223 @@ TEST_F(SessionTest, AWindowClosedDuringASweepIsShownNothingMore) {
     // count reads 0 as the closed window's controls do.
     EXPECT_EQ(session_.Rows().Count(), 1U);
     EXPECT_EQ(session_.Controls().HostRowCount(), 0);
+}
+
+// A table whose reads take readTime, slower than a frame's share (so that
+// the reads go to the worker), and wait while the test holds them.
+class SlowNeighbours final : public details::NeighbourPort {
+  public:
+    explicit SlowNeighbours(testing::FakeNeighbours& entries) : entries_(entries) {}
+
+    void Hold() {
+        const std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void Release() {
+        const std::lock_guard lock(mutex_);
+        held_ = false;
+        released_.notify_all();
+    }
+    // Reads that have begun, held or not.
+    int Started() {
+        const std::lock_guard lock(mutex_);
+        return started_;
+    }
+
+    void Open(std::uint32_t address) override { entries_.Open(address); }
+    void Close() override { entries_.Close(); }
+    NeighbourEntry Read(std::uint32_t address) override { return entries_.Read(address); }
+    void ReadAll(std::span<const std::uint32_t> addresses,
+                 std::span<NeighbourEntry> entries) override {
+        {
+            std::unique_lock lock(mutex_);
+            ++started_;
+            released_.wait(lock, [&] { return !held_; });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            entries[i] = entries_.Read(addresses[i]);
+        }
+    }
+
+  private:
+    testing::FakeNeighbours& entries_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
+    int started_ = 0;
+};
+
+// A session over that table; the sweeps run over 192.0.2.1 (answers) and .2.
+struct SlowSession {
+    explicit SlowSession(AddressPort& addresses)
+        : session(std::make_unique<app::Session>(window, echo, addresses, events, table,
+                                                 names.Lookup(), "\n")) {
+        session->Attach(view, frames);
+        echo.Answer("192.0.2.1", {0});
+    }
+    ~SlowSession() {
+        table.Release();
+        names.Open();
+    }
+    void Sweep(bool answeringOnly) {
+        session->Controls().WriteText(Control::起始地址, "192.0.2.1");
+        session->Controls().WriteText(Control::终止地址, "192.0.2.2");
+        window.SetChecked(answeringOnly);
+        session->Search();
+    }
+    // The view's tick, about once a frame, until the sweep's details are final.
+    bool TickUntilFinal() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (session->Details().Ending()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            session->Tick();
+        }
+        return true;
+    }
+
+    testing::FakeNeighbours entries;
+    SlowNeighbours table{entries};
+    HeadlessWindow window{false};
+    testing::ScriptedEcho echo;
+    testing::ScriptedEvents events;
+    FakeView view;
+    FakeFrames frames;
+    GatedNames names;
+    std::unique_ptr<app::Session> session;
+};
+
+constexpr MacAddress OtherMac{0x00, 0x00, 0x0C, 0x65, 0x43, 0x21};
+
+TEST_F(SessionTest, ASlowEndReadLeavesTheWindowFreeAndItsResultIsShownAfterIt) {
+    const struct {
+        const char* what;
+        bool stopped;
+        std::string summary;
+    } cases[] = {
+        {"ran to its end", false, "搜索完成，在线主机数：1。"},
+        {"stopped", true, "已经停止，在线主机数：1。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlowSession slow(addresses_);
+        app::Session& session = *slow.session;
+        // .2 answers address resolution only; the first sweep learns the
+        // reads' cost.
+        slow.entries.Set(AddressOf("192.0.2.2"), Known(SilentMac));
+        slow.Sweep(true);
+        ASSERT_TRUE(slow.TickUntilFinal());
+        slow.view.notes.clear();
+        slow.view.ticks.clear();
+        const int shown = slow.view.allShown;
+        // Held: the end's read cannot come before the test lets it.
+        slow.table.Hold();
+        if (c.stopped) {
+            slow.echo.During(4, [] { StopSweep(); });
+        }
+        slow.Sweep(true);
+        // The sweep has ended while its last read waits.
+        EXPECT_EQ(TextToUtf8(session.Controls().ReadText(Control::在线主机数)), c.summary);
+        EXPECT_TRUE(session.Details().Ending());
+        EXPECT_TRUE(session.Busy());
+        EXPECT_EQ(slow.view.ticks, std::vector{app::Session::EndReadPoll});
+        EXPECT_EQ(slow.view.allShown, shown);
+        EXPECT_TRUE(slow.view.notes.empty());
+        // What goes by the whole details waits for them; copying takes the
+        // rows as they show, as during the sweep.
+        slow.view.selected = 0;
+        EXPECT_FALSE(session.Enabled(ListCommand::SaveAs));
+        EXPECT_FALSE(session.Enabled(ListCommand::LookUpNames));
+        EXPECT_FALSE(session.Enabled(ListCommand::Wake));
+        EXPECT_TRUE(session.Enabled(ListCommand::CopyAll));
+        // A tick before the read has come asks for the next.
+        session.Tick();
+        EXPECT_TRUE(session.Details().Ending());
+        EXPECT_EQ(slow.view.ticks.size(), 2U);
+        slow.table.Release();
+        ASSERT_TRUE(slow.TickUntilFinal());
+        EXPECT_FALSE(session.Busy());
+        EXPECT_EQ(slow.view.allShown, shown + 1);
+        EXPECT_EQ(slow.view.notes,
+                  std::vector<std::string>{
+                      "另有 1 台主机应答了ARP但未应答Ping；取消“只显示在线主机”即可列出它们。\n"
+                      "与上次搜索相比：新增 0 台，不再应答 0 台，MAC已变化 0 台。"});
+        EXPECT_TRUE(session.History().Compared());
+        EXPECT_TRUE(session.Enabled(ListCommand::SaveAs));
+        EXPECT_EQ(slow.entries.closes, 2);
+    }
+}
+
+// A sweep or a ping series started before the last sweep's end's read came
+// takes that read first: the history holds what it found before the new
+// sweep is compared with it, and its note goes with the summary it belongs
+// to.
+TEST_F(SessionTest, WhatStartsBeforeTheEndReadCameTakesItFirst) {
+    const struct {
+        const char* what;
+        bool series;
+    } cases[] = {
+        {"a sweep", false},
+        {"a ping series", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlowSession slow(addresses_);
+        app::Session& session = *slow.session;
+        slow.Sweep(false);
+        ASSERT_TRUE(slow.TickUntilFinal());
+        slow.table.Hold();
+        slow.Sweep(false);
+        ASSERT_TRUE(session.Details().Ending());
+        // Only the end's read sees .1's MAC; the next operation another.
+        slow.entries.Set(AddressOf("192.0.2.1"), Known(SilentMac));
+        std::vector<bool> before;
+        slow.echo.During(5, [&] {
+            before.push_back(!session.Details().Ending());
+            before.push_back(slow.view.notes.size() == 2);
+            slow.entries.Set(AddressOf("192.0.2.1"), Known(OtherMac));
+        });
+        slow.table.Release();
+        if (c.series) {
+            session.Controls().WriteText(Control::网络地址, "192.0.2.1");
+            session.PingSeries();
+        } else {
+            slow.Sweep(false);
+            ASSERT_TRUE(slow.TickUntilFinal());
+            // Compared with the end's read: .1's MAC has changed.
+            EXPECT_EQ(session.History().Counts().moved, 1U);
+            EXPECT_EQ(slow.view.notes.size(), 3U);
+        }
+        EXPECT_EQ(before, (std::vector<bool>{true, true}));
+        ASSERT_NE(session.DetailsOfRow(0), nullptr);
+        EXPECT_EQ(session.DetailsOfRow(0)->neighbour.mac, c.series ? SilentMac : OtherMac);
+    }
+}
+
+// Closed while the end's read runs: nothing more reaches the view, the tick
+// asks for no other, and the session's end waits for the worker and closes
+// the table.
+TEST_F(SessionTest, AWindowClosedBeforeTheEndReadCameIsShownNothingOfIt) {
+    SlowSession slow(addresses_);
+    slow.Sweep(false);
+    ASSERT_TRUE(slow.TickUntilFinal());
+    const int shown = slow.view.allShown;
+    const std::size_t notes = slow.view.notes.size();
+    slow.table.Hold();
+    slow.Sweep(false);
+    ASSERT_TRUE(slow.session->Details().Ending());
+    slow.session->Close();
+    const std::size_t ticks = slow.view.ticks.size();
+    slow.session->Tick();
+    EXPECT_EQ(slow.view.ticks.size(), ticks);
+    slow.table.Release();
+    slow.session.reset();
+    EXPECT_EQ(slow.view.allShown, shown);
+    EXPECT_EQ(slow.view.notes.size(), notes);
+    EXPECT_EQ(slow.entries.closes, 2);
 }
 
 // The model is fed by the same calls that reach the window, in their order.

@@ -222,6 +222,7 @@ TEST_F(NeighboursLab, GroupOrZeroMacInTheTableIsNoHost) {
         EXPECT_TRUE(entry.hasMac) << mac;
         EXPECT_EQ(Text(entry.mac), mac);
         details.EndSweep();
+        details.FinishEnd(true);
         const details::HostDetails* host = details.FindText(address);
         ASSERT_NE(host, nullptr) << mac;
         EXPECT_FALSE(host->neighbour.hasMac) << mac;

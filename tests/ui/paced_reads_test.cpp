@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -126,21 +127,36 @@ struct PacedSweep {
         });
     }
 
-    // Returns how long the probes took.
+    // Returns how long the probes took. After them the end's read is looked
+    // for about once a frame, as the window's tick does, until it came.
     Clock::duration Run(int count) {
         details.BeginSweep();
         table.reads.clear();
         told.clear();
         echo.lastProbeEnd = {};
         echo.longestHold = {};
+        endLooks = 0;
         const Clock::time_point start = Clock::now();
         for (int i = 1; i <= count; ++i) {
             port.EchoProbe(Nth(i), 100);
         }
         const Clock::duration probing = Clock::now() - start;
-        details.EndSweep();
+        const auto held = [&](const auto& step) {
+            const Clock::time_point before = Clock::now();
+            const bool done = step();
+            echo.longestHold = std::max(echo.longestHold, Clock::now() - before);
+            return done;
+        };
+        held([&] { return details.EndSweep(); });
+        while (!held([&] { return details.FinishEnd(false); })) {
+            ++endLooks;
+            std::this_thread::sleep_for(1ms);
+        }
         return probing;
     }
+
+    // How often the window's thread came back while the end's read ran.
+    int endLooks = 0;
 };
 
 TEST(PacedReads, ReadsTakeATenthOfTheSweepAndTheLastFollowsTheLastProbe) {
@@ -149,13 +165,16 @@ TEST(PacedReads, ReadsTakeATenthOfTheSweepAndTheLastFollowsTheLastProbe) {
         const char* what;
         Clock::duration readTime;
         std::size_t fewestPaced;
+        // The end's read on the worker, while the window's thread goes on;
+        // none: either, by how loaded the machine is.
+        std::optional<bool> endAside;
     } cases[] = {
         // As cheap as Linux's: still a read after every probe (a stall of the
         // machine may merge a few).
-        {"1 us", 1us, 245},
-        {"1 ms", 1ms, 2},
+        {"1 us", 1us, 245, false},
+        {"1 ms", 1ms, 2, std::nullopt},
         // Slower than a frame: on the worker, picked up by a later probe.
-        {"100 ms", 100ms, 1},
+        {"100 ms", 100ms, 1, true},
     };
     for (const auto& c : cases) {
         PacedSweep sweep(c.readTime, 30s, probeTime);
@@ -174,6 +193,10 @@ TEST(PacedReads, ReadsTakeATenthOfTheSweepAndTheLastFollowsTheLastProbe) {
         EXPECT_LE(paced, 1 + static_cast<std::size_t>(probing / spacing)) << c.what;
         EXPECT_GE(sweep.table.reads.back(), sweep.echo.lastProbeEnd) << c.what;
         EXPECT_LT(sweep.echo.longestHold, 16ms) << c.what;
+        if (c.endAside) {
+            EXPECT_EQ(sweep.endLooks > 0, *c.endAside) << c.what;
+        }
+        EXPECT_FALSE(sweep.details.Ending()) << c.what;
         // Every host's MAC, and rows between two reads told by the next.
         for (int i = 1; i <= 255; ++i) {
             const HostDetails* host = sweep.details.FindText(Nth(i));

@@ -174,7 +174,9 @@ TEST_F(Lab, DetailsShowMacAndMakerOfTheHostsOnTheLink) {
     P().GiveFocus(list);
     ASSERT_TRUE(FocusBecomes(NameOf(list)));
     ChooseFromListMenu(P(), layout::ListCommand::ShowDetails);
-    ASSERT_TRUE(WaitFor([&] { return P().Cell(0, 2) != ""; }, 5000)) << "no details columns";
+    // The last row's from the sweep's last read, which may follow the summary.
+    ASSERT_TRUE(WaitFor([&] { return P().Cell(0, 2) != "" && P().Cell(1, 2) != ""; }, 5000))
+        << "no details columns";
     const std::string routerLine = router + "\t" + P().Cell(0, 1) + "\t" + routerMac +
                                    "\tCisco Systems, Inc\t" + LinkHostName + "\t";
     const std::string ownLine = own + "\t" + P().Cell(1, 1) + "\t" + ownMac + "\t" +

@@ -176,6 +176,9 @@ TEST_F(Changes, NewGoneAndMovedHostsAreMarked) {
             EXPECT_EQ(P().Cell(row, 5), "") << row;
         }
     }
+    // The note comes with the sweep's last read of the table, which may
+    // follow the summary.
+    WaitFor([&] { return StatusTip().find("与上次搜索相比") != std::string::npos; }, 5000);
     const std::string status = StatusTip();
     EXPECT_NE(
         status.find("\n与上次搜索相比：新增 1 台（" + LinkHost(23) + "），不再应答 1 台（" +
@@ -214,6 +217,7 @@ TEST_F(Changes, AStoppedSweepComparesOnlyWhatItReached) {
         << P().Status();
     P().Click(Control::停止搜索);
     ASSERT_TRUE(P().WaitForSummary(Stopped, 30000)) << P().Status();
+    WaitFor([&] { return StatusTip().find("与上次搜索相比") != std::string::npos; }, 5000);
     const std::string status = StatusTip();
     EXPECT_NE(status.find("与上次搜索相比：新增 0 台，不再应答 1 台（" + LinkHost(5) + " " +
                           routerMac + "），MAC已变化 0 台。"),
@@ -221,8 +225,12 @@ TEST_F(Changes, AStoppedSweepComparesOnlyWhatItReached) {
         << status;
     // The next sweep finds .7 gone, against the first.
     Sweep(LinkNetwork(), 1, 8, true);
-    EXPECT_NE(StatusTip().find("不再应答 1 台（" + LinkHost(7) + " " + routerMac + "）"),
-              std::string::npos)
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return StatusTip().find("不再应答 1 台（" + LinkHost(7) + " " + routerMac + "）") !=
+                   std::string::npos;
+        },
+        5000))
         << StatusTip();
 }
 

@@ -71,6 +71,9 @@ TEST_F(LinkSweep, EveryHostWithItsDetailsKeysAnsweredAndTheListRightAtTheEnd) {
     ASSERT_TRUE(P().WaitForSummary(Done, 60000)) << P().Status();
 
     ASSERT_EQ(P().Rows(), hosts_);
+    // The last rows' details come from the sweep's last read of the table,
+    // which a table this large leaves to a worker after the summary.
+    EXPECT_TRUE(WaitFor([&] { return P().Cell(hosts_ - 1, 2) == mac_; }, 5000));
     for (int row = 0; row < hosts_; ++row) {
         SCOPED_TRACE(Host(row + 1));
         ASSERT_EQ(P().Cell(row, 0), Host(row + 1));

@@ -111,6 +111,9 @@ void Session::Search() {
 }
 
 void Session::PingSeries() {
+    // A note of the last sweep's end belongs to its summary, not to the
+    // series' texts.
+    FinishDetails();
     RunLong(RunPingSeries);
 }
 
@@ -125,6 +128,9 @@ void Session::BeginSweep() {
     // The new sweep's rows replace those whose names are looked up.
     CancelLookup();
     if (!details_.Recording()) {
+        // The last sweep's results complete before the new one is compared
+        // with them.
+        FinishDetails();
         history_.BeginSweep();
     }
     details_.BeginSweep();
@@ -134,6 +140,28 @@ void Session::EndSweep() {
     if (!details_.EndSweep()) {
         return;
     }
+    if (details_.Ending()) {
+        // The window goes on meanwhile; the tick shows the read when it came.
+        PollEndRead();
+        return;
+    }
+    ShowSweepEnd();
+}
+
+void Session::FinishDetails() {
+    if (details_.Ending() && details_.FinishEnd(true)) {
+        ShowSweepEnd();
+    }
+}
+
+void Session::PollEndRead() {
+    // A wake's tick, already waiting, looks for it too.
+    if (details_.Ending() && !Waking() && !closed_) {
+        view_->TickAfter(EndReadPoll);
+    }
+}
+
+void Session::ShowSweepEnd() {
     // What it reached, stopped or not, against the last results.
     history_.Record(details_.Hosts());
     if (closed_) {
@@ -313,9 +341,13 @@ void Session::Wake(std::size_t target) {
 }
 
 void Session::Tick() {
+    if (details_.Ending() && details_.FinishEnd(false)) {
+        ShowSweepEnd();
+    }
     if (Waking() && !closed_) {
         SendWakePacket();
     }
+    PollEndRead();
 }
 
 void Session::SendWakePacket() {

@@ -112,8 +112,13 @@ class Session {
     // they are, and a sweep's end shows nothing more.
     void Close();
 
-    // A sweep or a ping series runs.
-    bool Busy() const { return controls_.SearchDisabled(); }
+    // A sweep or a ping series runs, or a sweep's details are not final yet
+    // (its end's read runs on a worker): what saves, looks up or wakes by
+    // them waits for it.
+    bool Busy() const { return controls_.SearchDisabled() || details_.Ending(); }
+    // Waits for a sweep's end's read that still runs and shows what it
+    // found; the view's tick does it without waiting.
+    void FinishDetails();
     bool Enabled(layout::ListCommand command) const;
     bool Checked(layout::ListCommand command) const;
     bool DetailColumnsShown() const { return columnsShown_; }
@@ -131,16 +136,22 @@ class Session {
     void Wake(std::size_t target);
     // Packets of a wake are still to go.
     bool Waking() const { return wakeSent_ < WakePackets; }
-    // The view's tick: the next packet of the wake.
+    // The view's tick: the next packet of the wake, and whether a sweep's
+    // end's read has come.
     void Tick();
 
     static constexpr int WakePackets = 3;
     static constexpr std::chrono::milliseconds WakeInterval{100};
+    // How often the tick looks for the end's read: about once a frame.
+    static constexpr std::chrono::milliseconds EndReadPoll{16};
 
   private:
     void RunLong(void (*operation)(const ScanPorts&));
     void BeginSweep();
     void EndSweep();
+    // What a sweep's last read found: the history, the rows and the note.
+    void ShowSweepEnd();
+    void PollEndRead();
     void CancelLookup();
     void LookUpNames();
     void SaveAs();

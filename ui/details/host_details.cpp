@@ -55,9 +55,13 @@ std::optional<std::uint32_t> AddressOfText(std::string_view text) {
 SweepDetails::SweepDetails(NeighbourPort& neighbours) : neighbours_(neighbours) {}
 
 SweepDetails::~SweepDetails() {
-    // A window closed inside a sweep's pump: the worker's read still ends.
+    // A window closed inside a sweep's pump or before its end's read came:
+    // the worker's read still ends.
     if (running_ && running_->worker.joinable()) {
         running_->worker.join();
+    }
+    if (open_) {
+        neighbours_.Close();
     }
 }
 
@@ -65,6 +69,7 @@ void SweepDetails::BeginSweep() {
     if (depth_++ > 0) {
         return;
     }
+    FinishEnd(true);
     hosts_.clear();
     probes_.clear();
     index_.clear();
@@ -78,22 +83,61 @@ bool SweepDetails::EndSweep() {
         return false;
     }
     if (open_) {
-        Collect(true);
-        // Once more for every probed address, for answers to address
-        // resolution slower than the delay.
-        Read last;
-        last.hosts.reserve(hosts_.size());
-        for (std::size_t i = 0; i < hosts_.size(); ++i) {
-            last.hosts.push_back(i);
-        }
-        ReadNow(last);
-        Apply(last);
-        unread_.clear();
-        std::fill(isUnread_.begin(), isUnread_.end(), false);
-        neighbours_.Close();
-        open_ = false;
+        ending_ = true;
+        endStarted_ = false;
+        FinishEnd(false);
     }
     return true;
+}
+
+std::unique_ptr<SweepDetails::Read> SweepDetails::ReadOfAll() const {
+    auto read = std::make_unique<Read>();
+    read->hosts.reserve(hosts_.size());
+    for (std::size_t i = 0; i < hosts_.size(); ++i) {
+        read->hosts.push_back(i);
+    }
+    return read;
+}
+
+bool SweepDetails::FinishEnd(bool wait) {
+    if (!ending_) {
+        return true;
+    }
+    if (!endStarted_) {
+        // A paced read still on the worker comes first: the table is read
+        // by one at a time, and applied in their order.
+        Collect(wait);
+        if (running_) {
+            return false;
+        }
+        endStarted_ = true;
+        // Once more for every probed address, for answers to address
+        // resolution slower than the delay.
+        std::unique_ptr<Read> last = ReadOfAll();
+        if (TypicalCost() < SlowRead) {
+            ReadNow(*last);
+            Apply(*last);
+            EndRead();
+            return true;
+        }
+        StartWorker(std::move(last));
+    }
+    if (!wait && !running_->done.load(std::memory_order_acquire)) {
+        return false;
+    }
+    running_->worker.join();
+    const std::unique_ptr<Read> last = std::move(running_);
+    Apply(*last);
+    EndRead();
+    return true;
+}
+
+void SweepDetails::EndRead() {
+    unread_.clear();
+    std::fill(isUnread_.begin(), isUnread_.end(), false);
+    neighbours_.Close();
+    open_ = false;
+    ending_ = false;
 }
 
 void SweepDetails::ReadNow(Read& read) {
@@ -138,6 +182,10 @@ void SweepDetails::StartPacedRead() {
     }
     auto read = std::make_unique<Read>();
     read->hosts.swap(unread_);
+    StartWorker(std::move(read));
+}
+
+void SweepDetails::StartWorker(std::unique_ptr<Read> read) {
     // The addresses are taken here: the worker touches only its own read.
     read->addresses.clear();
     for (const std::size_t host : read->hosts) {

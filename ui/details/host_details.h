@@ -92,12 +92,21 @@ class SweepDetails {
     }
 
     // Around a sweep; a sweep started inside another's pump (which does not
-    // run) changes nothing, so only the outermost pair counts.
+    // run) changes nothing, so only the outermost pair counts. A sweep's end
+    // still reading is finished first.
     void BeginSweep();
     // Reads the table once more for every probed address, for answers to
     // address resolution slower than the delay. True for the outermost end.
+    // A read as slow as the paced ones that run on the worker runs there too:
+    // the details are final once FinishEnd says so.
     bool EndSweep();
     bool Recording() const { return depth_ > 0; }
+    // The end's read is still to be applied.
+    bool Ending() const { return ending_; }
+    // Applies the end's read once it is done, or waits for it; true when the
+    // details are final. Without wait it holds the thread no longer than a
+    // read that runs on it.
+    bool FinishEnd(bool wait);
 
     // After each probe while recording; texts that are no dotted address
     // (a ping series' host names) are passed by.
@@ -131,6 +140,9 @@ class SweepDetails {
                        Clock::time_point now);
     void ReadNow(Read& read);
     void StartPacedRead();
+    void StartWorker(std::unique_ptr<Read> read);
+    std::unique_ptr<Read> ReadOfAll() const;
+    void EndRead();
     // The worker's read, once it is done (or waiting for it).
     void Collect(bool wait);
     void Apply(const Read& read);
@@ -138,6 +150,10 @@ class SweepDetails {
     NeighbourPort& neighbours_;
     int depth_ = 0;
     bool open_ = false;
+    // Between EndSweep and the end's read applied; once the read has
+    // started, running_ is that read.
+    bool ending_ = false;
+    bool endStarted_ = false;
     std::vector<HostDetails> hosts_;
     std::vector<Probe> probes_;
     std::unordered_map<std::uint32_t, std::size_t> index_;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -132,24 +133,29 @@ class FakeWake final : public wake::WakePort {
 // Names that a test lets through: each address's last part, once opened.
 class GatedNames {
   public:
+    // The lookups hold the gate: a cancelled one may still be waking up
+    // after the test has moved on.
     NameLookupRunner::Lookup Lookup() {
-        return [this](std::uint32_t address, std::stop_token stop) {
-            std::unique_lock lock(mutex_);
-            open_.wait(lock, stop, [&] { return opened_; });
+        return [gate = gate_](std::uint32_t address, std::stop_token stop) {
+            std::unique_lock lock(gate->mutex);
+            gate->open.wait(lock, stop, [&] { return gate->opened; });
             const auto* bytes = reinterpret_cast<const unsigned char*>(&address);
             return bytes[3] % 2 == 1 ? "host-" + std::to_string(bytes[3]) : std::string();
         };
     }
     void Open() {
-        const std::lock_guard lock(mutex_);
-        opened_ = true;
-        open_.notify_all();
+        const std::lock_guard lock(gate_->mutex);
+        gate_->opened = true;
+        gate_->open.notify_all();
     }
 
   private:
-    std::mutex mutex_;
-    std::condition_variable_any open_;
-    bool opened_ = false;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable_any open;
+        bool opened = false;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
 class SessionTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // iputils ping and fping, all in one run inside a lab of network namespaces.
 //
 //   pelnor_bench --out FILE [--machine TEXT]   the whole run, written as Markdown
+//   pelnor_bench --window-only                 only the sweeps through the real window
 //   pelnor_bench --probe-loop PREFIX N         N probes, for counting syscalls
 //
 // Every figure is a median of repeated runs, and every comparison is made
@@ -550,7 +551,8 @@ WindowRun MeasureWindow(const lab::Lab& lab, const WindowPlatform& platform, int
     return result;
 }
 
-Figures Measure(const std::string& self) {
+// The lab with both answering ranges checked to answer.
+std::unique_ptr<lab::Lab> ReadyLab() {
     if (auto why = lab::Lab::Available()) {
         Fail("no lab here: " + *why);
     }
@@ -558,7 +560,7 @@ Figures Measure(const std::string& self) {
     CreateScanGlobals();
 
     Progress("building the lab");
-    const auto lab = BuildSweepLab();
+    auto lab = BuildSweepLab();
     // ICMP datagram sockets for everyone in the lab, as on most desktops.
     if (!lab->SetPingGroupRange(0, 2147483647)) {
         Fail("cannot set ping_group_range in the lab");
@@ -580,6 +582,25 @@ Figures Measure(const std::string& self) {
             Fail(std::to_string(silent) + " of the lab hosts of the direct link did not answer");
         }
     }
+    return lab;
+}
+
+// Only the sweeps through the real window, for profiling it: the median cost
+// per row on each platform that can run here.
+int MeasureWindowsOnly() {
+    const auto lab = ReadyLab();
+    for (const WindowPlatform& platform : WindowPlatforms()) {
+        const WindowRun run = MeasureWindow(*lab, platform);
+        if (run.measured) {
+            std::printf("%s: %.1f us per row (target %.0f us)\n", platform.name.c_str(),
+                        Median(run.perRow) * 1000, platform.targetMs * 1000);
+        }
+    }
+    return 0;
+}
+
+Figures Measure(const std::string& self) {
+    const auto lab = ReadyLab();
 
     Progress("headless sweeps of answering hosts");
     Overhead headless, headlessRaw;
@@ -798,6 +819,10 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "--probe-loop") {
         return ProbeLoop(args[1], std::atoi(args[2].c_str()));
     }
+    if (args.size() == 1 && args[0] == "--window-only") {
+        QCoreApplication application(argc, argv);
+        return MeasureWindowsOnly();
+    }
     if (args.size() == 2 && args[0] == "--out") {
         QCoreApplication application(argc, argv);
         char self[4096];
@@ -807,6 +832,6 @@ int main(int argc, char** argv) {
         }
         return Run(args[1], std::string(self, static_cast<std::size_t>(size)));
     }
-    std::fprintf(stderr, "usage: pelnor_bench --out FILE | --probe-loop PREFIX N\n");
+    std::fprintf(stderr, "usage: pelnor_bench --out FILE | --window-only | --probe-loop PREFIX N\n");
     return 2;
 }

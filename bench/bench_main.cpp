@@ -832,6 +832,7 @@ int main(int argc, char** argv) {
         }
         return Run(args[1], std::string(self, static_cast<std::size_t>(size)));
     }
-    std::fprintf(stderr, "usage: pelnor_bench --out FILE | --window-only | --probe-loop PREFIX N\n");
+    std::fprintf(stderr,
+                 "usage: pelnor_bench --out FILE | --window-only | --probe-loop PREFIX N\n");
     return 2;
 }

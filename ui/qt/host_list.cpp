@@ -40,19 +40,22 @@ class HeaderOfSteadyHeight final : public QHeaderView {
     }
 
     void setModel(QAbstractItemModel* model) override {
-        if (this->model() != nullptr) {
-            disconnect(this->model(), nullptr, this, nullptr);
+        if (model == this->model()) {
+            return;
         }
+        disconnect(headerData_);
+        disconnect(reset_);
         QHeaderView::setModel(model);
         hint_ = QSize();
         if (model != nullptr) {
-            connect(model, &QAbstractItemModel::headerDataChanged, this,
-                    [this](Qt::Orientation orientation) {
-                        if (orientation == Qt::Horizontal) {
-                            hint_ = QSize();
-                        }
-                    });
-            connect(model, &QAbstractItemModel::modelReset, this, [this] { hint_ = QSize(); });
+            headerData_ = connect(model, &QAbstractItemModel::headerDataChanged, this,
+                                  [this](Qt::Orientation orientation) {
+                                      if (orientation == Qt::Horizontal) {
+                                          hint_ = QSize();
+                                      }
+                                  });
+            reset_ =
+                connect(model, &QAbstractItemModel::modelReset, this, [this] { hint_ = QSize(); });
         }
     }
 
@@ -73,6 +76,8 @@ class HeaderOfSteadyHeight final : public QHeaderView {
 
   private:
     mutable QSize hint_;
+    QMetaObject::Connection headerData_;
+    QMetaObject::Connection reset_;
 };
 
 }  // namespace

@@ -586,7 +586,8 @@ std::unique_ptr<lab::Lab> ReadyLab() {
 }
 
 // Only the sweeps through the real window, for profiling it: the median cost
-// per row on each platform that can run here.
+// per row on each platform that can run here, then offscreen by the list's
+// length.
 int MeasureWindowsOnly() {
     const auto lab = ReadyLab();
     for (const WindowPlatform& platform : WindowPlatforms()) {
@@ -595,6 +596,11 @@ int MeasureWindowsOnly() {
             std::printf("%s: %.1f us per row (target %.0f us)\n", platform.name.c_str(),
                         Median(run.perRow) * 1000, platform.targetMs * 1000);
         }
+    }
+    for (const int rows : LengthRows) {
+        const WindowRun run = MeasureWindow(*lab, WindowPlatforms().front(), rows);
+        std::printf("%s, %d rows: %.1f us per row\n", run.platform.c_str(), rows,
+                    Median(run.perRow) * 1000);
     }
     return 0;
 }

@@ -96,10 +96,11 @@ void QtWindowControls::WriteStatusNote(const QString& note) {
         CaptionWritten(*label);
         return;
     }
-    // The accessible name stays the caption, which assistive tools read.
+    // The note's tooltip replaces the one the caption waits for.
     if (unmeasured_ == label) {
         unmeasured_ = nullptr;
     }
+    // The accessible name stays the caption, which assistive tools read.
     const QString told = label->text() + QLatin1Char('\n') + note;
     label->setToolTip(told);
     label->setAccessibleDescription(told);

@@ -3,6 +3,7 @@
 // iputils ping and fping, all in one run inside a lab of network namespaces.
 //
 //   pelnor_bench --out FILE [--machine TEXT]   the whole run, written as Markdown
+//   pelnor_bench --window-only                 only the sweeps through the real window
 //   pelnor_bench --probe-loop PREFIX N         N probes, for counting syscalls
 //   pelnor_bench --wine answering|silent|all   the Windows program's sweeps only
 //
@@ -583,7 +584,8 @@ std::vector<bench::WineSweep> WineSweeps(bool answering, bool silent) {
     return sweeps;
 }
 
-Figures Measure(const std::string& self) {
+// The lab with both answering ranges checked to answer.
+std::unique_ptr<lab::Lab> ReadyLab() {
     if (auto why = lab::Lab::Available()) {
         Fail("no lab here: " + *why);
     }
@@ -591,7 +593,7 @@ Figures Measure(const std::string& self) {
     CreateScanGlobals();
 
     Progress("building the lab");
-    const auto lab = BuildSweepLab();
+    auto lab = BuildSweepLab();
     // ICMP datagram sockets for everyone in the lab, as on most desktops.
     if (!lab->SetPingGroupRange(0, 2147483647)) {
         Fail("cannot set ping_group_range in the lab");
@@ -605,6 +607,31 @@ Figures Measure(const std::string& self) {
         }
         AwaitDirectLink();
     }
+    return lab;
+}
+
+// Only the sweeps through the real window, for profiling it: the median cost
+// per row on each platform that can run here, then offscreen by the list's
+// length.
+int MeasureWindowsOnly() {
+    const auto lab = ReadyLab();
+    for (const WindowPlatform& platform : WindowPlatforms()) {
+        const WindowRun run = MeasureWindow(*lab, platform);
+        if (run.measured) {
+            std::printf("%s: %.1f us per row (target %.0f us)\n", platform.name.c_str(),
+                        Median(run.perRow) * 1000, platform.targetMs * 1000);
+        }
+    }
+    for (const int rows : LengthRows) {
+        const WindowRun run = MeasureWindow(*lab, WindowPlatforms().front(), rows);
+        std::printf("%s, %d rows: %.1f us per row\n", run.platform.c_str(), rows,
+                    Median(run.perRow) * 1000);
+    }
+    return 0;
+}
+
+Figures Measure(const std::string& self) {
+    const auto lab = ReadyLab();
 
     Progress("headless sweeps of answering hosts");
     Overhead headless, headlessRaw;
@@ -800,17 +827,7 @@ Figures Measure(const std::string& self) {
 // each one's cost against its floor: for working on the Windows window.
 int RunWine(const std::string& which) {
     const bool answering = which != "silent", silent = which != "answering";
-    if (auto why = lab::Lab::Available()) {
-        Fail("no lab here: " + *why);
-    }
-    const auto lab = BuildSweepLab();
-    if (!lab->SetPingGroupRange(0, 2147483647)) {
-        Fail("cannot set ping_group_range in the lab");
-    }
-    {
-        auto inScan = lab->EnterScan();
-        AwaitDirectLink();
-    }
+    const auto lab = ReadyLab();
     const char* display = std::getenv("PELNOR_BENCH_DISPLAY");
     const std::vector<bench::WineSweep> sweeps = WineSweeps(answering, silent);
     const bench::WineWindowRun wine =
@@ -850,6 +867,10 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "--probe-loop") {
         return ProbeLoop(args[1], std::atoi(args[2].c_str()));
     }
+    if (args.size() == 1 && args[0] == "--window-only") {
+        QCoreApplication application(argc, argv);
+        return MeasureWindowsOnly();
+    }
     if (args.size() == 2 && args[0] == "--out") {
         QCoreApplication application(argc, argv);
         char self[4096];
@@ -864,7 +885,7 @@ int main(int argc, char** argv) {
         return RunWine(args[1]);
     }
     std::fprintf(stderr,
-                 "usage: pelnor_bench --out FILE | --probe-loop PREFIX N | "
+                 "usage: pelnor_bench --out FILE | --window-only | --probe-loop PREFIX N | "
                  "--wine answering|silent|all\n");
     return 2;
 }

@@ -40,6 +40,34 @@ class HostListTest : public QObject {
         QVERIFY(list.selectedItems().isEmpty());
     }
 
+    void headerHeightFollowsItsTextsColumnsAndFont() {
+        // The list keeps the header's hint while rows come; at each step it is
+        // the one Qt's header works out for itself.
+        HostList list;
+        QHeaderView* header = list.horizontalHeader();
+        const auto qtHint = [&] { return header->QHeaderView::sizeHint(); };
+        const int first = qtHint().height();
+        QCOMPARE(header->sizeHint(), qtHint());
+        for (int row = 0; row < 40; ++row) {
+            list.AppendHostRow("10.0.0." + std::to_string(row + 1), row % 2);
+            list.SetHostCell(row, 1, std::to_string(row));
+        }
+        QCOMPARE(header->sizeHint(), qtHint());
+        QCOMPARE(qtHint().height(), first);
+        list.ShowDetailColumns(true);
+        QCOMPARE(header->sizeHint(), qtHint());
+        list.horizontalHeaderItem(1)->setText(QStringLiteral("延迟\n(ms)"));
+        QCOMPARE(header->sizeHint(), qtHint());
+        QVERIFY(qtHint().height() > first);
+        list.horizontalHeaderItem(1)->setText(QStringLiteral("延迟(ms)"));
+        QCOMPARE(header->sizeHint(), qtHint());
+        list.setFont(SimSunFont(28));
+        QCOMPARE(header->sizeHint(), qtHint());
+        QVERIFY(qtHint().height() > first);
+        list.ShowDetailColumns(false);
+        QCOMPARE(header->sizeHint(), qtHint());
+    }
+
     void clearAndAppend() {
         HostList list;
         list.ClearHostList();

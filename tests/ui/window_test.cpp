@@ -1091,6 +1091,30 @@ class WindowTest : public QObject {
         QCOMPARE(status->toolTip(), QString());
     }
 
+    void cutStatusTextsShowWholeWhileAnOperationRuns() {
+        // While a sweep paints once a frame, the caption's tooltip follows by
+        // the frame's paint, and the last caption's by the operation's end.
+        QLabel* status = W().WidgetOf<QLabel>(Control::在线主机数);
+        const QString cut =
+            QString::fromUtf8("连接：一个远远超出状态栏宽度的很长很长很长很长的文字……");
+        QVERIFY(status->fontMetrics().horizontalAdvance(cut) > status->contentsRect().width());
+        W().Frames().Begin();
+        for (const QString& text : {cut, QStringLiteral("OK"), cut, QStringLiteral("OK"), cut}) {
+            W().Controls().WriteText(Control::在线主机数, T(text));
+            QTRY_COMPARE(status->toolTip(), text == cut ? cut : QString());
+        }
+        // Two captions within one frame, the last one cut.
+        W().Controls().WriteText(Control::在线主机数, "OK");
+        W().Controls().WriteText(Control::在线主机数, T(cut));
+        W().Frames().End();
+        QCOMPARE(status->toolTip(), cut);
+        W().Frames().Begin();
+        W().Controls().WriteText(Control::在线主机数, T(cut));
+        W().Controls().WriteText(Control::在线主机数, "OK");
+        W().Frames().End();
+        QCOMPARE(status->toolTip(), QString());
+    }
+
     void statusLineIsReadByItsText() {
         // Assistive tools read the status line by what it shows, at each step
         // of a sweep and its summary afterwards, and are told of each new text.

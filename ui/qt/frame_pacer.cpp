@@ -31,6 +31,9 @@ void FramePacer::PaintIfDue() {
 
 void FramePacer::PaintNow() {
     held_.stop();
+    if (prepare_) {
+        prepare_();
+    }
     // The window paints what is dirty on an update request; one that was
     // posted before finds nothing left to paint.
     QEvent request(QEvent::UpdateRequest);
@@ -55,6 +58,9 @@ bool FramePacer::eventFilter(QObject* watched, QEvent* event) {
             held_.start(static_cast<int>(layout::PaintFrameMs - lastPaint_.elapsed()));
         }
         return true;
+    }
+    if (prepare_) {
+        prepare_();
     }
     lastPaint_.start();
     return false;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 #include "ui/app/frame_pacing.h"
 
@@ -30,6 +31,9 @@ class FramePacer final : public QObject, public app::FramePacing {
     void PaintIfDue();
     // Paints what changed now.
     void PaintNow();
+    // Runs before each paint: what is left until the next frame is made
+    // ready for it.
+    void BeforeEachPaint(std::function<void()> prepare) { prepare_ = std::move(prepare); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +46,7 @@ class FramePacer final : public QObject, public app::FramePacing {
     // Fires when the frame of a held request is over, where the event loop
     // runs (the pump, a nested loop).
     QTimer held_;
+    std::function<void()> prepare_;
     bool running_ = false;
     bool painting_ = false;
 };

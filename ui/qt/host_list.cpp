@@ -29,9 +29,65 @@ constexpr int DetailColumns = static_cast<int>(layout::DetailHeaders.size());
 // it, and show whole in the tip.
 constexpr int FittedDetailColumns = 2;
 
+// The header's height is laid out again for every row a sweep appends, and
+// Qt's own hint is dropped with every new cell or text of the list, so that
+// it measured the headers' texts anew for each row. The hint depends only on
+// the headers' own texts, the columns and the font and style.
+class HeaderOfSteadyHeight final : public QHeaderView {
+  public:
+    explicit HeaderOfSteadyHeight(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        connect(this, &QHeaderView::sectionCountChanged, this, [this] { hint_ = QSize(); });
+    }
+
+    void setModel(QAbstractItemModel* model) override {
+        if (model == this->model()) {
+            return;
+        }
+        disconnect(headerData_);
+        disconnect(reset_);
+        QHeaderView::setModel(model);
+        hint_ = QSize();
+        if (model != nullptr) {
+            headerData_ = connect(model, &QAbstractItemModel::headerDataChanged, this,
+                                  [this](Qt::Orientation orientation) {
+                                      if (orientation == Qt::Horizontal) {
+                                          hint_ = QSize();
+                                      }
+                                  });
+            reset_ =
+                connect(model, &QAbstractItemModel::modelReset, this, [this] { hint_ = QSize(); });
+        }
+    }
+
+    QSize sizeHint() const override {
+        if (!hint_.isValid()) {
+            hint_ = QHeaderView::sizeHint();
+        }
+        return hint_;
+    }
+
+  protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            hint_ = QSize();
+        }
+        QHeaderView::changeEvent(event);
+    }
+
+  private:
+    mutable QSize hint_;
+    QMetaObject::Connection headerData_;
+    QMetaObject::Connection reset_;
+};
+
 }  // namespace
 
 HostList::HostList(QWidget* parent) : QTableWidget(0, OwnColumns, parent) {
+    {
+        auto* header = new HeaderOfSteadyHeight(this);
+        header->setObjectName(horizontalHeader()->objectName());
+        setHorizontalHeader(header);
+    }
     setFont(SimSunFont(layout::SpecOf(Control::列表).font.pixelHeight));
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);

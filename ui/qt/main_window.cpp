@@ -40,6 +40,7 @@ MainWindow::MainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events
       session_(std::make_unique<app::Session>(controls_, echo, addresses, events, neighbours,
                                               std::move(lookup), "\n")) {
     BuildControls();
+    frames_.BeforeEachPaint([this] { controls_.ShowCutCaption(); });
     details_ = std::make_unique<HostDetailsView>(*session_, *WidgetOf<HostList>(Control::列表),
                                                  controls_, this);
     session_->Attach(*details_, frames_);

@@ -71,7 +71,16 @@ void QtWindowControls::WriteStatusLine(const QString& text) {
 }
 
 void QtWindowControls::CaptionWritten(QLabel& label) {
-    ShowWholeTextWhenCut(label);
+    // Measuring a caption shapes its text, which costs more than a fast
+    // probe: while the long loops run, only the last caption of a frame is
+    // measured, before the frame paints.
+    if (unmeasured_ != nullptr && unmeasured_ != &label) {
+        ShowCutCaption();
+    }
+    unmeasured_ = &label;
+    if (!frames_.Running()) {
+        ShowCutCaption();
+    }
     if (noted_ && &label == WidgetOf(widgets_, Control::在线主机数)) {
         DescribeLabelByItsName(label);
         noted_ = false;
@@ -87,11 +96,23 @@ void QtWindowControls::WriteStatusNote(const QString& note) {
         CaptionWritten(*label);
         return;
     }
+    // The note's tooltip replaces the one the caption waits for.
+    if (unmeasured_ == label) {
+        unmeasured_ = nullptr;
+    }
     // The accessible name stays the caption, which assistive tools read.
     const QString told = label->text() + QLatin1Char('\n') + note;
     label->setToolTip(told);
     label->setAccessibleDescription(told);
     noted_ = true;
+}
+
+void QtWindowControls::ShowCutCaption() {
+    QLabel* label = unmeasured_;
+    unmeasured_ = nullptr;
+    if (label != nullptr && Live() != nullptr) {
+        ShowWholeTextWhenCut(*label);
+    }
 }
 
 void QtWindowControls::SetDisabled(Control control, std::int32_t disabled) {

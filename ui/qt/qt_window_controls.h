@@ -55,6 +55,9 @@ class QtWindowControls : public WindowControls {
     // What the status line's tooltip and accessible description tell after
     // its caption, until the caption changes; empty: nothing more.
     void WriteStatusNote(const QString& note);
+    // The tooltip of a caption written while a long operation runs, which
+    // waits for the next paint.
+    void ShowCutCaption();
 
   private:
     // The window while it is there to be seen, else null.
@@ -68,6 +71,8 @@ class QtWindowControls : public WindowControls {
     FramePacer& frames_;
     bool closed_ = false;
     bool noted_ = false;
+    // The label whose caption has not been measured yet.
+    QPointer<QLabel> unmeasured_;
     // The control that held the focus when it was disabled.
     QPointer<QWidget> parked_;
 };

@@ -82,7 +82,7 @@ void FramePacer::Changing(HWND control) {
     // the frame is over.
     if (!timerSet_) {
         SetTimerIn(std::chrono::duration_cast<std::chrono::milliseconds>(
-            Frame - (Clock::now() - lastPaint_)));
+            Spacing() - (Clock::now() - lastPaint_)));
     }
 }
 
@@ -104,6 +104,8 @@ void FramePacer::PaintNow() {
         KillTimer(window_, TimerId);
         timerSet_ = false;
     }
+    const Clock::time_point start = Clock::now();
+    const bool painting = !held_.empty() || waiting_;
     if (beforePaint_) {
         beforePaint_();
     }
@@ -119,6 +121,9 @@ void FramePacer::PaintNow() {
     }
     waiting_ = false;
     lastPaint_ = Clock::now();
+    if (painting) {
+        paintCost_ = lastPaint_ - start;
+    }
 }
 
 bool FramePacer::Holds(HWND control) const {
@@ -131,7 +136,11 @@ void FramePacer::SetTimerIn(std::chrono::milliseconds left) {
 }
 
 bool FramePacer::FrameOver() const {
-    return Clock::now() - lastPaint_ >= Frame;
+    return Clock::now() - lastPaint_ >= Spacing();
+}
+
+FramePacer::Clock::duration FramePacer::Spacing() const {
+    return std::max<Clock::duration>(Frame, PaintSpacing * paintCost_);
 }
 
 }  // namespace pelnor::win32

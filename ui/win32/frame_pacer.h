@@ -21,6 +21,12 @@ class FramePacer final : public app::FramePacing {
     // least this often: 5 times a second still looks like steady progress,
     // and painting each step of 20 ms would add a tenth to it under wine.
     static constexpr auto SlowFrame = std::chrono::milliseconds(200);
+    // Paints pace themselves by their own cost, as the neighbour reads do:
+    // after a paint that took p, the next comes no sooner than
+    // PaintSpacing·p later (and never within a frame). Where a paint is
+    // cheap that is every frame; under wine a held list's paint takes about
+    // a frame itself, and painting every frame took half of a fast sweep.
+    static constexpr int PaintSpacing = 4;
 
     explicit FramePacer(HWND window) : window_(window) {}
 
@@ -55,6 +61,8 @@ class FramePacer final : public app::FramePacing {
     using Clock = std::chrono::steady_clock;
 
     bool FrameOver() const;
+    // The least time from one paint to the next while an operation runs.
+    Clock::duration Spacing() const;
     void SetTimerIn(std::chrono::milliseconds left);
 
     HWND window_;
@@ -62,6 +70,8 @@ class FramePacer final : public app::FramePacing {
     // Every control that changed while the operation ran, held or not.
     std::vector<HWND> changed_;
     Clock::time_point lastPaint_{};
+    // What the last paint of something held or waiting took.
+    Clock::duration paintCost_{};
     Clock::time_point lastDue_{};
     // The last step's time, from one PaintIfDue to its first change after.
     Clock::duration step_{};

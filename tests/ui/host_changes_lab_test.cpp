@@ -25,6 +25,7 @@
 #include "testbed/require.h"
 #include "testbed/scratch_folder.h"
 #include "tests/ui/save_dialog.h"
+#include "tests/ui/window_in_lab.h"
 #include "ui/app/session.h"
 #include "ui/details/detail_texts.h"
 #include "ui/layout/host_list_menu.h"
@@ -49,39 +50,12 @@ QString Line(const char* kind, const QString& detail = {}) {
 
 }  // namespace
 
-class HostChangesLabTest : public QObject {
+class HostChangesLabTest : public QObject, private testing::WindowInLab {
     Q_OBJECT
 
   private:
-    std::unique_ptr<lab::Lab> lab_;
-    std::optional<lab::Lab::Entered> inScan_;
-    testing::FixedAddresses addresses_;
-    std::unique_ptr<MainWindow> window_;
     std::optional<testing::ScratchFolder> scratchFolder_;
 
-    MainWindow& W() { return *window_; }
-    HostList& List() { return *W().WidgetOf<HostList>(Control::列表); }
-    QLabel& Status() { return *W().WidgetOf<QLabel>(Control::在线主机数); }
-    QAction* Item(ListCommand command) {
-        for (QAction* action : List().findChild<QMenu*>()->actions()) {
-            for (const layout::MenuItem& item : layout::HostListMenu) {
-                if (item.command == command &&
-                    action->text() == QString::fromUtf8(std::string_view(item.text))) {
-                    return action;
-                }
-            }
-        }
-        return nullptr;
-    }
-    QString Copied(ListCommand command) {
-        QApplication::clipboard()->clear();
-        Item(command)->trigger();
-        return QApplication::clipboard()->text();
-    }
-    QString Cell(int row, int column) {
-        const QTableWidgetItem* cell = List().item(row, column);
-        return cell == nullptr ? QString() : cell->text();
-    }
     QString Tip(int row) { return List().item(row, 0)->toolTip(); }
     bool Bold(int row) {
         for (int column = 0; column < List().columnCount(); ++column) {
@@ -99,14 +73,6 @@ class HostChangesLabTest : public QObject {
         const lab::RunResult changed = lab_->ExecIn(Ns::Router, {"ip", "-batch", "-"}, commands);
         QVERIFY2(changed.exitCode == 0, changed.output.c_str());
         lab_->ExecIn(Ns::Scan, {"ip", "neigh", "flush", "dev", "s0"});
-    }
-    void Sweep(const std::string& first, const std::string& last, bool answeringOnly) {
-        W().Controls().WriteText(Control::起始地址, Utf8ToText(first));
-        W().Controls().WriteText(Control::终止地址, Utf8ToText(last));
-        W().Controls().WriteText(Control::延迟, "100");
-        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(answeringOnly);
-        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
-        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
     }
     // Nothing marked: no bold row, no change line or cell, no comparison in
     // the status line's note.
@@ -128,21 +94,14 @@ class HostChangesLabTest : public QObject {
             PELNOR_QSKIP(::pelnor::testing::NeedsLab, "no lab network: " + *why);
         }
         std::string error;
-        lab_ = lab::Lab::Create({4}, &error);
-        QVERIFY2(lab_ != nullptr, error.c_str());
-        inScan_.emplace(lab_->EnterScan());
-        CreateScanGlobals();
-        addresses_.addresses = {lab::ScanAddress};
+        QVERIFY2(BuildLab({4}, &error) != nullptr, error.c_str());
+        EnterLab(lab::ScanAddress);
         scratchFolder_.emplace("pelnor-changes-lab-");
         QVERIFY(scratchFolder_->Made());
     }
     void cleanupTestCase() {
-        if (lab_ != nullptr) {
-            ReleaseScanGlobals();
-        }
         scratchFolder_.reset();
-        inScan_.reset();
-        lab_.reset();
+        LeaveLab();
     }
 
     void init() {
@@ -153,11 +112,9 @@ class HostChangesLabTest : public QObject {
         }
         ChangeLink("link set r0 address 00:00:0c:12:34:56\n");
         // A new window: a new run as far as the comparison goes.
-        window_ = std::make_unique<MainWindow>(
+        Show(std::make_unique<MainWindow>(
             SystemEchoPort(), addresses_, QtEventPort(), details::SystemNeighbourPort(),
-            [](std::uint32_t, std::stop_token) { return std::string(); });
-        W().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&W()));
+            [](std::uint32_t, std::stop_token) { return std::string(); }));
         Item(ListCommand::ShowDetails)->trigger();
     }
     void cleanup() { window_.reset(); }

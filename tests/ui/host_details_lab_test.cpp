@@ -49,6 +49,7 @@
 #include "testbed/scratch_folder.h"
 #include "tests/ui/save_dialog.h"
 #include "tests/ui/shown_tip.h"
+#include "tests/ui/window_in_lab.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_details_view.h"
 #include "ui/qt/host_list.h"
@@ -135,15 +136,11 @@ bool WaitUntilUp(const lab::Lab& lab, std::string* error) {
 
 }  // namespace
 
-class HostDetailsLabTest : public QObject {
+class HostDetailsLabTest : public QObject, private testing::WindowInLab {
     Q_OBJECT
 
   private:
-    std::unique_ptr<lab::Lab> lab_;
     std::vector<std::unique_ptr<lab::NameResponder>> responders_;
-    std::optional<lab::Lab::Entered> inScan_;
-    testing::FixedAddresses addresses_;
-    std::unique_ptr<MainWindow> window_;
     // The system's lookups, counted.
     std::atomic<int> started_{0};
     std::atomic<int> running_{0};
@@ -151,39 +148,7 @@ class HostDetailsLabTest : public QObject {
     std::optional<testing::ScratchFolder> scratchFolder_;
     QString scratch_;
 
-    MainWindow& W() { return *window_; }
-    HostList& List() { return *W().WidgetOf<HostList>(Control::列表); }
-    QLabel& Status() { return *W().WidgetOf<QLabel>(Control::在线主机数); }
-    QAction* Item(ListCommand command) {
-        for (QAction* action : List().findChild<QMenu*>()->actions()) {
-            for (const layout::MenuItem& item : layout::HostListMenu) {
-                if (item.command == command &&
-                    action->text() == QString::fromUtf8(std::string_view(item.text))) {
-                    return action;
-                }
-            }
-        }
-        return nullptr;
-    }
-    QString Copied(ListCommand command) {
-        QApplication::clipboard()->clear();
-        Item(command)->trigger();
-        return QApplication::clipboard()->text();
-    }
-    QString Cell(int row, int column) {
-        const QTableWidgetItem* cell = List().item(row, column);
-        return cell == nullptr ? QString() : cell->text();
-    }
     QString Tip(int row) { return List().item(row, 0)->toolTip(); }
-    void Sweep(const std::string& first, const std::string& last, bool answeringOnly,
-               const char* delay = "100") {
-        W().Controls().WriteText(Control::起始地址, Utf8ToText(first));
-        W().Controls().WriteText(Control::终止地址, Utf8ToText(last));
-        W().Controls().WriteText(Control::延迟, delay);
-        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(answeringOnly);
-        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
-        QVERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
-    }
     void AskNameServer(const std::string& address) {
         std::string error;
         QVERIFY2(lab::UseOwnResolver(address, &error), error.c_str());
@@ -196,8 +161,7 @@ class HostDetailsLabTest : public QObject {
             PELNOR_QSKIP(::pelnor::testing::NeedsLab, "no lab network: " + *why);
         }
         std::string error;
-        lab_ = lab::Lab::Create({FirstHostile - 1 + HostileCount}, &error);
-        QVERIFY2(lab_ != nullptr, error.c_str());
+        QVERIFY2(BuildLab({FirstHostile - 1 + HostileCount}, &error) != nullptr, error.c_str());
         const auto run = [&](Ns ns, const std::string& commands) {
             const lab::RunResult result = lab_->ExecIn(ns, {"ip", "-batch", "-"}, commands);
             return result.exitCode == 0 ? std::string() : result.output;
@@ -238,21 +202,15 @@ class HostDetailsLabTest : public QObject {
         }
         // This thread, and so every probe, read and lookup of the window, now
         // lives in the lab.
-        inScan_.emplace(lab_->EnterScan());
-        CreateScanGlobals();
-        addresses_.addresses = {lab::ScanAddress};
+        EnterLab(lab::ScanAddress);
         scratchFolder_.emplace("pelnor-details-lab-");
         QVERIFY(scratchFolder_->Made());
         scratch_ = QString::fromStdString(scratchFolder_->Path());
     }
     void cleanupTestCase() {
-        if (lab_ != nullptr) {
-            ReleaseScanGlobals();
-        }
         scratchFolder_.reset();
-        inScan_.reset();
         responders_.clear();
-        lab_.reset();
+        LeaveLab();
     }
 
     void init() {
@@ -260,7 +218,7 @@ class HostDetailsLabTest : public QObject {
         for (const char* link : {"s0", "n0"}) {
             lab_->ExecIn(Ns::Scan, {"ip", "neigh", "flush", "dev", link});
         }
-        window_ = std::make_unique<MainWindow>(
+        Show(std::make_unique<MainWindow>(
             SystemEchoPort(), addresses_, QtEventPort(), details::SystemNeighbourPort(),
             [this](std::uint32_t address, std::stop_token stop) {
                 ++started_;
@@ -271,9 +229,7 @@ class HostDetailsLabTest : public QObject {
                 std::string name = LookUpName(address, std::move(stop));
                 --running_;
                 return name;
-            });
-        W().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&W()));
+            }));
     }
     void cleanup() {
         window_.reset();

@@ -1,25 +1,17 @@
 // The host list's menu after real sweeps in a lab network: what each copy item
 // puts on the clipboard, with the check box set and cleared and with the time
 // column dragged first.
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
 #include <QHeaderView>
-#include <QMenu>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
-#include <optional>
 
 // moc cannot read the control names' identifiers; it needs none of these.
 #ifndef Q_MOC_RUN
 #include "scan/scan.h"
-#include "testbed/fake_ports.h"
 #include "testbed/lab.h"
 #include "testbed/require.h"
-#include "ui/layout/host_list_menu.h"
-#include "ui/qt/host_list.h"
+#include "tests/ui/window_in_lab.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_event_loop.h"
 #endif
@@ -27,22 +19,8 @@
 using namespace pelnor;
 using layout::ListCommand;
 
-class HostListMenuLabTest : public QObject {
+class HostListMenuLabTest : public QObject, private testing::WindowInLab {
     Q_OBJECT
-
-  private:
-    std::unique_ptr<lab::Lab> lab_;
-    std::optional<lab::Lab::Entered> inScan_;
-    testing::FixedAddresses addresses_;
-    std::unique_ptr<MainWindow> window_;
-
-    MainWindow& W() { return *window_; }
-    HostList& List() { return *W().WidgetOf<HostList>(Control::列表); }
-    QString Copied(ListCommand command) {
-        QApplication::clipboard()->clear();
-        List().findChild<QMenu*>()->actions().at(static_cast<qsizetype>(command))->trigger();
-        return QApplication::clipboard()->text();
-    }
 
   private slots:
     void initTestCase() {
@@ -50,24 +28,11 @@ class HostListMenuLabTest : public QObject {
             PELNOR_QSKIP(::pelnor::testing::NeedsLab, "no lab network: " + *why);
         }
         std::string error;
-        lab_ = lab::Lab::Create({.answeringHosts = 2}, &error);
-        QVERIFY2(lab_ != nullptr, error.c_str());
-        inScan_.emplace(lab_->EnterScan());
-        CreateScanGlobals();
-        addresses_.addresses = {lab::HostAddress(9)};
+        QVERIFY2(BuildLab({.answeringHosts = 2}, &error) != nullptr, error.c_str());
+        EnterLab(lab::HostAddress(9));
     }
-    void cleanupTestCase() {
-        if (lab_ != nullptr) {
-            ReleaseScanGlobals();
-        }
-        inScan_.reset();
-        lab_.reset();
-    }
-    void init() {
-        window_ = std::make_unique<MainWindow>(SystemEchoPort(), addresses_, QtEventPort());
-        W().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&W()));
-    }
+    void cleanupTestCase() { LeaveLab(); }
+    void init() { Show(std::make_unique<MainWindow>(SystemEchoPort(), addresses_, QtEventPort())); }
     void cleanup() { window_.reset(); }
 
     void copiesAfterALabSweep_data() {
@@ -85,11 +50,7 @@ class HostListMenuLabTest : public QObject {
             List().horizontalHeader()->moveSection(1, 0);
         }
         // Hosts 1 and 2 answer, 3 and 4 are silent.
-        W().Controls().WriteText(Control::起始地址, Utf8ToText(lab::HostAddress(1)));
-        W().Controls().WriteText(Control::终止地址, Utf8ToText(lab::HostAddress(4)));
-        W().Controls().WriteText(Control::延迟, "200");
-        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(answeringOnly);
-        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
+        Sweep(lab::HostAddress(1), lab::HostAddress(4), answeringOnly, "200");
 
         // The details columns follow; host_details_lab_test checks what they hold.
         const QString details = QStringLiteral("(\t[^\t\n]*){4}");

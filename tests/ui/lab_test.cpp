@@ -16,6 +16,7 @@
 #include "testbed/lab.h"
 #include "testbed/require.h"
 #include "testbed/said.h"
+#include "tests/ui/window_in_lab.h"
 #include "ui/qt/address_box.h"
 #include "ui/qt/edit_box.h"
 #include "ui/qt/host_list.h"
@@ -34,16 +35,10 @@ QString Q(const std::string& utf8) {
 
 }  // namespace
 
-class LabTest : public QObject {
+class LabTest : public QObject, private testing::WindowInLab {
     Q_OBJECT
 
   private:
-    std::unique_ptr<lab::Lab> lab_;
-    std::optional<lab::Lab::Entered> inScan_;
-    testing::FixedAddresses addresses_;
-    std::unique_ptr<MainWindow> window_;
-
-    MainWindow& W() { return *window_; }
     void Type(QWidget* target, const QString& keys) {
         target->setFocus();
         QTest::keyClicks(target, keys);
@@ -56,21 +51,11 @@ class LabTest : public QObject {
             PELNOR_QSKIP(::pelnor::testing::NeedsLab, "no lab network: " + *why);
         }
         std::string error;
-        lab_ = lab::Lab::Create({}, &error);
-        QVERIFY2(lab_ != nullptr, error.c_str());
-        // This thread, and so every probe of the window, now lives in the lab.
-        inScan_.emplace(lab_->EnterScan());
-        CreateScanGlobals();
-        addresses_.addresses = {lab::HostAddress(9)};
+        QVERIFY2(BuildLab({}, &error) != nullptr, error.c_str());
+        EnterLab(lab::HostAddress(9));
     }
 
-    void cleanupTestCase() {
-        if (lab_ != nullptr) {
-            ReleaseScanGlobals();
-        }
-        inScan_.reset();
-        lab_.reset();
-    }
+    void cleanupTestCase() { LeaveLab(); }
 
     void init() {
         window_ = std::make_unique<MainWindow>(SystemEchoPort(), addresses_, QtEventPort());

@@ -21,6 +21,7 @@
 #include "testbed/lab.h"
 #include "testbed/require.h"
 #include "tests/ui/wake_lab.h"
+#include "tests/ui/window_in_lab.h"
 #include "ui/layout/host_list_menu.h"
 #include "ui/qt/host_list.h"
 #include "ui/qt/main_window.h"
@@ -34,28 +35,24 @@ using wake_lab::Frames;
 using wake_lab::Link;
 using wake_lab::Links;
 
-class WakeLabTest : public QObject {
+class WakeLabTest : public QObject, private testing::WindowInLab {
     Q_OBJECT
 
   private:
-    std::unique_ptr<lab::Lab> lab_;
-    std::optional<lab::Lab::Entered> inScan_;
-    testing::FixedAddresses addresses_;
-    std::unique_ptr<MainWindow> window_;
     std::unique_ptr<wake_lab::Listener> listener_;
 
-    MainWindow& W() { return *window_; }
-    HostList& List() { return *W().WidgetOf<HostList>(Control::列表); }
     QMenu& Menu() { return *List().findChild<QMenu*>(); }
-    QAction* WakeItem() {
-        const QString caption = QString::fromUtf8(std::string_view(
-            layout::HostListMenu[static_cast<std::size_t>(ListCommand::Wake)].text));
-        for (QAction* action : Menu().actions()) {
-            if (action->text() == caption) {
-                return action;
-            }
-        }
-        return nullptr;
+    QAction* WakeItem() { return Item(ListCommand::Wake); }
+    // Adds what the listener receives to received until it holds count.
+    void Receive(std::vector<Datagram>& received, std::size_t count) {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (Datagram& datagram : listener_->Received()) {
+                    received.push_back(std::move(datagram));
+                }
+                return received.size() >= count;
+            }(),
+            5000);
     }
     // Opens the menu as a right click does, reads the item and its submenu's
     // entries, and leaves it open for a choice.
@@ -73,42 +70,24 @@ class WakeLabTest : public QObject {
         }
         return item->isEnabled();
     }
-    void Sweep(const std::string& first, const std::string& last, const char* delay = "100") {
-        W().Controls().WriteText(Control::起始地址, Utf8ToText(first));
-        W().Controls().WriteText(Control::终止地址, Utf8ToText(last));
-        W().Controls().WriteText(Control::延迟, delay);
-        W().WidgetOf<QCheckBox>(Control::显示在线主机)->setChecked(true);
-        QTest::mouseClick(W().WidgetOf<QPushButton>(Control::搜索), Qt::LeftButton);
-    }
   private slots:
     void initTestCase() {
         if (auto why = lab::Lab::Available()) {
             PELNOR_QSKIP(::pelnor::testing::NeedsLab, "no lab network: " + *why);
         }
         std::string error;
-        lab_ = lab::Lab::Create({.answeringHosts = 1}, &error);
-        QVERIFY2(lab_ != nullptr, error.c_str());
+        QVERIFY2(BuildLab({.answeringHosts = 1}, &error) != nullptr, error.c_str());
         const std::string notMade = wake_lab::AddLinks(*lab_);
         QVERIFY2(notMade.empty(), notMade.c_str());
         listener_ = std::make_unique<wake_lab::Listener>(*lab_);
         QVERIFY(listener_->Ready());
-        inScan_.emplace(lab_->EnterScan());
-        CreateScanGlobals();
-        addresses_.addresses = {lab::ScanAddress};
+        EnterLab(lab::ScanAddress);
     }
     void cleanupTestCase() {
-        if (lab_ != nullptr) {
-            ReleaseScanGlobals();
-        }
         listener_.reset();
-        inScan_.reset();
-        lab_.reset();
+        LeaveLab();
     }
-    void init() {
-        window_ = std::make_unique<MainWindow>(SystemEchoPort(), addresses_, QtEventPort());
-        W().show();
-        QVERIFY(QTest::qWaitForWindowExposed(&W()));
-    }
+    void init() { Show(std::make_unique<MainWindow>(SystemEchoPort(), addresses_, QtEventPort())); }
     void cleanup() {
         window_.reset();
         listener_->Received();
@@ -122,7 +101,7 @@ class WakeLabTest : public QObject {
     void theSelectedRowIsWokenOnItsLinksBroadcast() {
         QFETCH(int, link);
         const Link& on = Links[link];
-        Sweep(on.host, on.host);
+        Sweep(on.host, on.host, true);
         QTRY_VERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
         QCOMPARE(List().rowCount(), 1);
         QVERIFY(!OpenWake());  // nothing selected
@@ -137,14 +116,7 @@ class WakeLabTest : public QObject {
         Menu().hide();
 
         std::vector<Datagram> received;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (Datagram& datagram : listener_->Received()) {
-                    received.push_back(std::move(datagram));
-                }
-                return received.size() >= 3;
-            }(),
-            5000);
+        Receive(received, 3);
         // A fourth would have come by now: three go 100 ms apart.
         QTest::qWait(300);
         for (Datagram& datagram : listener_->Received()) {
@@ -170,11 +142,11 @@ class WakeLabTest : public QObject {
     // box set; the submenu offers it with the MAC it had.
     void aGoneHostIsWokenWithoutARow() {
         const Link& on = Links[0];
-        Sweep(on.host, on.host);
+        Sweep(on.host, on.host, true);
         QTRY_VERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
         QCOMPARE(List().rowCount(), 1);
         QVERIFY(lab_->WriteSysctl(lab::Ns::Hosts, "net/ipv4/icmp_echo_ignore_all", "1"));
-        Sweep(on.host, on.host);
+        Sweep(on.host, on.host, true);
         QTRY_VERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
         QVERIFY(lab_->WriteSysctl(lab::Ns::Hosts, "net/ipv4/icmp_echo_ignore_all", "0"));
         QCOMPARE(List().rowCount(), 0);
@@ -185,14 +157,7 @@ class WakeLabTest : public QObject {
         WakeItem()->menu()->actions().at(0)->trigger();
         Menu().hide();
         std::vector<Datagram> received;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (Datagram& datagram : listener_->Received()) {
-                    received.push_back(std::move(datagram));
-                }
-                return received.size() >= 3;
-            }(),
-            5000);
+        Receive(received, 3);
         for (const Datagram& datagram : received) {
             QCOMPARE(datagram.to, std::string(on.broadcast));
         }
@@ -201,7 +166,7 @@ class WakeLabTest : public QObject {
 
     void theItemIsOffWhileASweepOrAPingSeriesRuns() {
         const Link& on = Links[0];
-        Sweep(on.host, on.host);
+        Sweep(on.host, on.host, true);
         QTRY_VERIFY(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled());
         List().selectRow(0);
         QVERIFY(OpenWake());
@@ -221,7 +186,7 @@ class WakeLabTest : public QObject {
         const QMetaObject::Connection listed =
             connect(List().model(), &QAbstractItemModel::rowsInserted, this,
                     [&] { QTimer::singleShot(0, this, look); });
-        Sweep(on.host, "10.79.0.5");
+        Sweep(on.host, "10.79.0.5", true);
         QTRY_VERIFY_WITH_TIMEOUT(W().WidgetOf<QPushButton>(Control::搜索)->isEnabled(), 10000);
         disconnect(listed);
         QVERIFY(during.size() >= 2);

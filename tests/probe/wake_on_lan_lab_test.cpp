@@ -17,11 +17,13 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "probe/wake_on_lan.h"
 #include "testbed/lab.h"
 #include "testbed/require.h"
+#include "tests/ui/wake_lab.h"
 
 namespace pelnor {
 namespace {
@@ -100,25 +102,14 @@ TEST_F(WakeLab, NobodySendsToTheBroadcastOfTheRoutesSubnet) {
         return outcome.broadcast == Address("10.81.0.255") ? 0 : 3;
     });
     ASSERT_EQ(status, 0);
-    std::array<std::uint8_t, 512> bytes{};
-    iovec part{bytes.data(), bytes.size()};
-    alignas(cmsghdr) std::array<char, 256> control{};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control.data();
-    message.msg_controllen = control.size();
-    const ssize_t got = recvmsg(listener_, &message, 0);
-    ASSERT_EQ(got, static_cast<ssize_t>(wake::PacketSize)) << std::strerror(errno);
+    const std::optional<wake_lab::Datagram> got = wake_lab::ReceiveDatagram(listener_, 0);
+    ASSERT_TRUE(got) << std::strerror(errno);
+    ASSERT_EQ(got->bytes.size(), wake::PacketSize);
     const wake::Packet expected = wake::MagicPacket(HostMac);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin()));
-    const cmsghdr* info = CMSG_FIRSTHDR(&message);
-    ASSERT_NE(info, nullptr);
-    in_pktinfo to{};
-    std::memcpy(&to, CMSG_DATA(info), sizeof to);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), got->bytes.begin()));
     // The upper half of 10.81.0.0/24 as a /25: its broadcast is .255, the
     // lower half's would be .127.
-    EXPECT_EQ(to.ipi_addr.s_addr, Address("10.81.0.255"));
+    EXPECT_EQ(got->to, "10.81.0.255");
 }
 
 TEST_F(WakeLab, NoRouteGivesTheSystemsReason) {

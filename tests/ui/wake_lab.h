@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,34 @@ struct Datagram {
     std::string to;  // the address it was sent to
 };
 
+// One datagram of a UDP socket that has IP_PKTINFO on; none when nothing
+// came (at once with MSG_DONTWAIT, else by the socket's time-out).
+inline std::optional<Datagram> ReceiveDatagram(int udp, int flags) {
+    std::array<std::uint8_t, 512> bytes{};
+    iovec part{bytes.data(), bytes.size()};
+    alignas(cmsghdr) std::array<char, 256> control{};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control.data();
+    message.msg_controllen = control.size();
+    const ssize_t got = recvmsg(udp, &message, flags);
+    if (got < 0) {
+        return std::nullopt;
+    }
+    Datagram datagram{{bytes.begin(), bytes.begin() + got}, {}};
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(c), sizeof info);
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &info.ipi_addr, text, sizeof text);
+            datagram.to = text;
+        }
+    }
+    return datagram;
+}
+
 // What came in on a link from the scan's side, by kind.
 struct Frames {
     int udpToPort9 = 0;
@@ -140,31 +169,10 @@ class Listener {
     // The datagrams that came since the last call.
     std::vector<Datagram> Received() const {
         std::vector<Datagram> received;
-        for (;;) {
-            std::array<std::uint8_t, 512> bytes{};
-            iovec part{bytes.data(), bytes.size()};
-            alignas(cmsghdr) std::array<char, 256> control{};
-            msghdr message{};
-            message.msg_iov = &part;
-            message.msg_iovlen = 1;
-            message.msg_control = control.data();
-            message.msg_controllen = control.size();
-            const ssize_t got = recvmsg(udp_, &message, MSG_DONTWAIT);
-            if (got < 0) {
-                return received;
-            }
-            Datagram datagram{{bytes.begin(), bytes.begin() + got}, {}};
-            for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-                if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-                    in_pktinfo info{};
-                    std::memcpy(&info, CMSG_DATA(c), sizeof info);
-                    char text[INET_ADDRSTRLEN] = {};
-                    inet_ntop(AF_INET, &info.ipi_addr, text, sizeof text);
-                    datagram.to = text;
-                }
-            }
-            received.push_back(std::move(datagram));
+        while (std::optional<Datagram> datagram = ReceiveDatagram(udp_, MSG_DONTWAIT)) {
+            received.push_back(std::move(*datagram));
         }
+        return received;
     }
 
     // The frames that came in on the link since the last call.

@@ -459,8 +459,9 @@ class HostDetailsWindowTest : public QObject {
         Sweep(false);
         Choose(ListCommand::ShowDetails);
         Choose(ListCommand::LookUpNames);
+        // The two lookups end in either order.
         QTRY_COMPARE(Cell(2, 4), name);
-        QCOMPARE(Cell(0, 4), name);
+        QTRY_COMPARE(Cell(0, 4), name);
         const QStringList tips{CiscoTip + "\n主机名：" + name, "主机名：" + name};
         for (const int row : {0, 2}) {
             const QString& tip = tips[row / 2];

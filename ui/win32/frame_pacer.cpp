@@ -18,8 +18,7 @@ void RedrawWhole(HWND control) {
 
 void FramePacer::Begin() {
     running_ = true;
-    paced_ = false;
-    slow_ = false;
+    pace_ = Pace::AsTheyCome;
     waiting_ = false;
     measured_ = true;
     step_ = {};
@@ -56,14 +55,13 @@ void FramePacer::Changing(HWND control) {
     // every step, and painting as they come grows the list row by row.
     if (!measured_) {
         step_ = Clock::now() - lastDue_;
-        paced_ = step_ < Frame;
-        slow_ = !paced_;
+        pace_ = step_ < Frame ? Pace::Held : Pace::Waiting;
         measured_ = true;
-        if (slow_ && !held_.empty()) {
+        if (pace_ == Pace::Waiting && !held_.empty()) {
             PaintNow();
         }
     }
-    if (slow_) {
+    if (pace_ == Pace::Waiting) {
         waiting_ = true;
         // The next step's PaintIfDue shows them, with the status of the
         // probe that follows; a loop that runs meanwhile (the About
@@ -73,7 +71,7 @@ void FramePacer::Changing(HWND control) {
         }
         return;
     }
-    if (!paced_ || std::find(held_.begin(), held_.end(), control) != held_.end()) {
+    if (pace_ != Pace::Held || Holds(control)) {
         return;
     }
     SendMessageW(control, WM_SETREDRAW, FALSE, 0);

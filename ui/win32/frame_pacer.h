@@ -49,7 +49,7 @@ class FramePacer final : public app::FramePacing {
     // the control is left as it is, and BeforePaint makes the change. A held
     // control would be redrawn whole when it comes back, which costs more
     // than a slow step saves.
-    bool Waits() const { return running_ && slow_; }
+    bool Waits() const { return running_ && pace_ == Pace::Waiting; }
     // Paints what waits now; also the window's TimerId.
     void PaintNow();
     // Whether the control's redraw waits for the frame.
@@ -76,8 +76,11 @@ class FramePacer final : public app::FramePacing {
     // The last step's time, from one PaintIfDue to its first change after.
     Clock::duration step_{};
     bool running_ = false;
-    bool paced_ = false;
-    bool slow_ = false;
+    // How the changes of a step are shown, by the last step measured: as
+    // they come until one was, held for the frame after a step shorter than
+    // a frame, waiting for a slow frame after a longer one.
+    enum class Pace { AsTheyCome, Held, Waiting };
+    Pace pace_ = Pace::AsTheyCome;
     // A change waits for the next slow frame.
     bool waiting_ = false;
     bool measured_ = true;

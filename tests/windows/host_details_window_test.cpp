@@ -127,6 +127,7 @@ class HostDetailsWindow : public ::testing::Test {
         SendMessageW(Of("显示在线主机"), BM_SETCHECK, answeringOnly ? BST_CHECKED : BST_UNCHECKED,
                      0);
         SendMessageW(Of("搜索"), BM_CLICK, 0, 0);
+        EXPECT_TRUE(AwaitSweepEnd());
     }
     SeenMenu Choose(wchar_t accessKey) {
         MenuVisit how;
@@ -607,6 +608,7 @@ TEST_F(HostDetailsWindow, WhatChangedSinceTheLastSweepIsMarked) {
     MainWindowControls().WriteText(Control::起始地址, "192.0.3.1");
     MainWindowControls().WriteText(Control::终止地址, "192.0.3.4");
     SendMessageW(Of("搜索"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(AwaitSweepEnd());
     EXPECT_EQ(HostDetailsWindowCustomDraw(window_, list_, CDDS_PREPAINT, 0, dc), CDRF_DODEFAULT);
     EXPECT_EQ(StatusTip(), L"");
     DeleteDC(dc);

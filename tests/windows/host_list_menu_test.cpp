@@ -105,6 +105,7 @@ class HostListMenu : public ::testing::Test {
         SendMessageW(Of("显示在线主机"), BM_SETCHECK, answeringOnly ? BST_CHECKED : BST_UNCHECKED,
                      0);
         SendMessageW(Of("搜索"), BM_CLICK, 0, 0);
+        EXPECT_TRUE(AwaitSweepEnd());
     }
     void Select(int row) {
         LVITEMW item{};

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/win32/main_window.h"
+
 namespace pelnor::win32 {
 
 inline std::wstring ClipboardText() {
@@ -90,6 +92,24 @@ inline void CALLBACK VisitMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     } else {
         EndMenu();
     }
+}
+
+// Lets the window's messages through while its sweep's details are not final
+// (a slow last read of the table runs on a worker), up to 10 s; an item the
+// menu would grey meanwhile, chosen by its key, would leave it open.
+inline bool AwaitSweepEnd() {
+    const ULONGLONG deadline = GetTickCount64() + 10000;
+    while (MainWindowBusy()) {
+        if (GetTickCount64() > deadline) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
 }
 
 // Sends what opens the menu and visits it while it shows; false when it never

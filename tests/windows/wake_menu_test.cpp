@@ -71,6 +71,7 @@ class WakeMenu : public ::testing::Test {
         MainWindowControls().WriteText(Control::终止地址, "192.0.2.4");
         SendMessageW(Of("显示在线主机"), BM_SETCHECK, BST_UNCHECKED, 0);
         SendMessageW(Of("搜索"), BM_CLICK, 0, 0);
+        EXPECT_TRUE(AwaitSweepEnd());
     }
     void Select(int row) {
         LVITEMW item{};

@@ -357,6 +357,10 @@ WindowControls& MainWindowControls() {
     return state.session->Controls();
 }
 
+bool MainWindowBusy() {
+    return state.session->Busy();
+}
+
 void MarkMainLoopStarted() {
     state.mainLoopStarted = true;
 }

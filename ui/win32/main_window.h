@@ -22,6 +22,9 @@ HWND OpenMainWindow(EchoPort& echo, AddressPort& addresses, EventPort& events,
 
 // WindowControls on the open main window.
 WindowControls& MainWindowControls();
+// A sweep or a ping series of the open main window runs, or a sweep's last
+// read of the neighbour table has not come yet.
+bool MainWindowBusy();
 
 // From now on the main window's destruction, the end of the program's last
 // window, posts the quit request.
